@@ -1,0 +1,2 @@
+#include "app/FormMain.h"
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {}

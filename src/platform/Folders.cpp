@@ -1,0 +1,38 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+QString ensured(const QString& path) {
+    QDir().mkpath(path);
+    return QDir(path).absolutePath();
+}
+} // namespace
+
+QString ProfileDir() {
+    const QString overridden = qEnvironmentVariable("TARVELIO_PROFILE_DIR");
+    if (!overridden.isEmpty())
+        return ensured(overridden);
+    return QDir::homePath();
+}
+
+QString ExecutableDir() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    return dir.isEmpty() ? QDir::currentPath() : dir;
+}
+
+QString ProgramDir() {
+    const QString overridden = qEnvironmentVariable("TARVELIO_DATA_DIR");
+    if (!overridden.isEmpty())
+        return ensured(overridden);
+    const QString exeDir = ExecutableDir();
+    if (QFileInfo(exeDir).isWritable())
+        return exeDir;
+    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+} // namespace platform

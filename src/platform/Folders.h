@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The user's profile folder, home of tarvset.ini. TARVELIO_PROFILE_DIR overrides it.
+QString ProfileDir();
+
+// The folder of the record files: the executable's folder when it is writable, else the
+// user's data folder. TARVELIO_DATA_DIR overrides it. The folder is created when missing.
+QString ProgramDir();
+
+// The folder of the executable itself (other programs of the package lie beside it).
+QString ExecutableDir();
+
+} // namespace platform

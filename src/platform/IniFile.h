@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+// A settings file of "[Section]" lines and "key=value" lines, UTF-8. Section and key names
+// compare without regard to case. A missing key, or one whose value does not convert, reads
+// as the caller's default. Every write is saved to disk at once and atomically, so a failed
+// save keeps the previous file whole. Safe to use from several threads.
+class IniFile {
+public:
+    explicit IniFile(QString fileName);
+
+    const QString& fileName() const { return FFileName; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    // Floats are stored in the user's number format; a value in the other format
+    // ("0.25" where the user writes "0,25") is read too.
+    double ReadFloat(const QString& section, const QString& key, double def) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteFloat(const QString& section, const QString& key, double value);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QStringList ReadSection(const QString& section) const; // the keys, in file order
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& key);
+
+    // Whether the last save succeeded (a read-only folder, a full disk...).
+    bool lastSaveOk() const;
+
+    static QString formatFloat(double value);
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+
+    void load();
+    void save();
+    const Section* findSection(const QString& name) const;
+    const Entry* find(const QString& section, const QString& key) const;
+    void put(const QString& section, const QString& key, const QString& value);
+
+    QString FFileName;
+    std::vector<Section> FSections;
+    bool FLastSaveOk = true;
+    mutable QMutex FMutex;
+};
+
+} // namespace platform

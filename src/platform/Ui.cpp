@@ -1,0 +1,62 @@
+#include "platform/Ui.h"
+
+#include <mutex>
+
+namespace platform {
+namespace {
+std::mutex hookMutex;
+MessageResponder messageResponder;
+FileResponder fileResponder;
+OpenResponder openResponder;
+
+template <typename Hook> Hook copyOf(const Hook& hook) {
+    std::lock_guard lock(hookMutex);
+    return hook;
+}
+} // namespace
+
+Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString& title) {
+    MessageRequest request{text, title.isEmpty() ? QStringLiteral("Brenvo Tarvelio") : title,
+                           icon, buttons};
+    if (auto responder = copyOf(messageResponder))
+        return responder(request);
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::No;
+    case Buttons::OkCancel:
+        return Answer::Cancel;
+    case Buttons::Ok:
+        break;
+    }
+    return Answer::Ok;
+}
+
+void setMessageResponder(MessageResponder responder) {
+    std::lock_guard lock(hookMutex);
+    messageResponder = std::move(responder);
+}
+
+FileAnswer FileDialog(const FileRequest& request) {
+    if (auto responder = copyOf(fileResponder))
+        return responder(request);
+    return {};
+}
+
+void setFileResponder(FileResponder responder) {
+    std::lock_guard lock(hookMutex);
+    fileResponder = std::move(responder);
+}
+
+bool ShellOpen(const QString& target, const QStringList& arguments) {
+    if (auto responder = copyOf(openResponder))
+        return responder(target, arguments);
+    return false;
+}
+
+void setOpenResponder(OpenResponder responder) {
+    std::lock_guard lock(hookMutex);
+    openResponder = std::move(responder);
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The few places where the program asks the desktop for something: message boxes, file
+// dialogs, opening a web page or a program, and the printers. Each goes through a hook so that
+// tests can answer and record it; the window layer installs the real dialogs at start.
+namespace platform {
+
+enum class Icon { Information, Warning, Error, Question };
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct MessageRequest {
+    QString text;
+    QString title;
+    Icon icon = Icon::Information;
+    Buttons buttons = Buttons::Ok;
+};
+
+using MessageResponder = std::function<Answer(const MessageRequest&)>;
+
+// Shows a message box and returns the button pressed. The title "Brenvo Tarvelio" is used
+// when none is given. Line breaks in text may be "\n\r" as the program writes them.
+Answer MessageBox(const QString& text, Icon icon = Icon::Information,
+                  Buttons buttons = Buttons::Ok, const QString& title = QString());
+void setMessageResponder(MessageResponder responder);
+
+struct FileRequest {
+    bool save = false;          // save dialog, otherwise open dialog
+    QString title;
+    QString defaultSuffix;      // without the dot; added when the user types none
+    QStringList filters;        // "Description (*.ext)" entries
+    QString fileName;           // proposed name
+};
+struct FileAnswer {
+    bool accepted = false;
+    QString fileName;
+    int filterIndex = 0;        // which of the filters was chosen
+};
+using FileResponder = std::function<FileAnswer(const FileRequest&)>;
+FileAnswer FileDialog(const FileRequest& request);
+void setFileResponder(FileResponder responder);
+
+// The shell's "open": a web page in the browser or a program; false when it could not start.
+using OpenResponder = std::function<bool(const QString& target, const QStringList& arguments)>;
+bool ShellOpen(const QString& target, const QStringList& arguments = {});
+void setOpenResponder(OpenResponder responder);
+
+} // namespace platform
