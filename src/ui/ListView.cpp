@@ -1,0 +1,59 @@
+#include "ui/ListView.h"
+
+#include <QHeaderView>
+
+TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(header(), &QHeaderView::sectionClicked, this, &TListView::headerClicked);
+}
+
+void TListView::setColumns(const QStringList& captions) {
+    setColumnCount(int(captions.size()));
+    setHeaderLabels(captions);
+}
+
+void TListView::setColumnWidthOrHide(int column, int width) {
+    if (width <= 0) {
+        setColumnHidden(column, true);
+        return;
+    }
+    setColumnHidden(column, false);
+    setColumnWidth(column, width);
+}
+
+int TListView::columnWidthOrZero(int column) const {
+    return isColumnHidden(column) ? 0 : columnWidth(column);
+}
+
+QTreeWidgetItem* TListView::addRow(const QStringList& cells, int imageIndex) {
+    auto* item = new QTreeWidgetItem(this, cells); // owned by the list
+    setImageIndex(item, imageIndex);
+    return item;
+}
+
+int TListView::imageIndex(const QTreeWidgetItem* item) {
+    const QVariant value = item->data(0, ImageIndexRole);
+    return value.isValid() ? value.toInt() : -1;
+}
+
+void TListView::setImageIndex(QTreeWidgetItem* item, int imageIndex) {
+    item->setData(0, ImageIndexRole, imageIndex);
+    if (imageIndex >= 0 && imageIndex < FImages.size())
+        item->setIcon(0, FImages[imageIndex]);
+    else
+        item->setIcon(0, QIcon());
+}
+
+QString TListView::columnCaption(int column) const {
+    return headerItem() ? headerItem()->text(column) : QString();
+}

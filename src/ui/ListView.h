@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringList>
+#include <QTreeWidget>
+
+// A report-style list: one level of rows, fixed columns with captions, a width of 0 hides a
+// column, every row carries the index of its picture in the list's picture set (-1: none).
+class TListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+    explicit TListView(QWidget* parent = nullptr);
+
+    void setColumns(const QStringList& captions);
+    // Width in pixels; 0 hides the column, as the stored layouts expect.
+    void setColumnWidthOrHide(int column, int width);
+    int columnWidthOrZero(int column) const;
+
+    // Appends a row: cells[0] is the caption, the rest the sub-items.
+    QTreeWidgetItem* addRow(const QStringList& cells, int imageIndex = -1);
+    static int imageIndex(const QTreeWidgetItem* item);
+    void setImageIndex(QTreeWidgetItem* item, int imageIndex);
+
+    // Pictures by image index; rows show the picture of their index.
+    void setImages(QList<QIcon> images) { FImages = std::move(images); }
+
+    QString columnCaption(int column) const;
+
+signals:
+    void headerClicked(int column);
+
+private:
+    QList<QIcon> FImages;
+};
