@@ -1,8 +1,55 @@
 #include "app/FormMain.h"
+#include "app/Pictures.h"
+#include "app/UiPlatform.h"
+
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brenvo Tarvelio"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brenvo Tarvelio"));
+    QApplication::setOrganizationName(QStringLiteral("Brenvo"));
+    QApplication::setWindowIcon(QIcon(pictures::ProgramPicture(64)));
+
+    // Qt's own dialogs (Tak/Nie, file and print dialogs) in Polish.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    InstallUiPlatform();
+
     TFormMain form;
+    form.FormCreate(true);
     form.show();
+
+    // SIGTERM and SIGINT end the program as a normal close, also during a modal dialog.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        form.FormDestroy();
+        QCoreApplication::exit(0);
+    });
     return app.exec();
 }

@@ -1,0 +1,64 @@
+#include "app/MainSettings.h"
+
+namespace {
+const QString Parametrs = QStringLiteral("Parametrs");
+const QString Interface = QStringLiteral("Interface");
+const QString Program = QStringLiteral("Program");
+const QString Printers = QStringLiteral("Printers");
+} // namespace
+
+void MainSettings::Read(const platform::IniFile& ini) {
+    for (int c = 0; c < CompanyColumns; ++c)
+        Column[c] = ini.ReadInteger(Interface, QStringLiteral("Column%1").arg(c),
+                                    DefaultCompanyWidths[c]);
+    for (int c = 0; c < IndexColumns; ++c)
+        ColumnIndex[c] = ini.ReadInteger(Interface, QStringLiteral("ColumnIndex%1").arg(c),
+                                         DefaultIndexWidths[c]);
+    Left = ini.ReadInteger(Interface, QStringLiteral("Left"), 0);
+    Top = ini.ReadInteger(Interface, QStringLiteral("Top"), 0);
+    Width = ini.ReadInteger(Interface, QStringLiteral("Width"), 1040);
+    Height = ini.ReadInteger(Interface, QStringLiteral("Height"), 700);
+    Tax = ini.ReadFloat(Parametrs, QStringLiteral("Tax"), 0.25);
+    MinTax = ini.ReadFloat(Parametrs, QStringLiteral("MinTax"), 2.5);
+    TabSet = ini.ReadInteger(Interface, QStringLiteral("TabSet"), 4);
+    Sort = ini.ReadInteger(Interface, QStringLiteral("Sort"), 0);
+    SortIndex = ini.ReadInteger(Interface, QStringLiteral("SortIndex"), 0);
+    Direction1 = ini.ReadInteger(Interface, QStringLiteral("Direction1"), 0);
+    Direction2 = ini.ReadInteger(Interface, QStringLiteral("Direction2"), 0);
+    Theme = ini.ReadInteger(Interface, QStringLiteral("Theme"), 0);
+    ToTrayIcon = ini.ReadBool(Interface, QStringLiteral("ToTrayIcon"), false);
+    Frequency = ini.ReadInteger(Parametrs, QStringLiteral("Frequency"), 300000);
+    Server = ini.ReadInteger(Parametrs, QStringLiteral("Server"), 0);
+    Hint = ini.ReadBool(Parametrs, QStringLiteral("Hint"), true);
+    Wallet = ini.ReadInteger(Parametrs, QStringLiteral("Wallet"), 1);
+    Timeout = ini.ReadInteger(Parametrs, QStringLiteral("Timeout"), 20000);
+    Update = ini.ReadBool(Program, QStringLiteral("Update"), true);
+}
+
+void MainSettings::Write(platform::IniFile& ini) const {
+    for (int c = 0; c < CompanyColumns; ++c)
+        ini.WriteInteger(Interface, QStringLiteral("Column%1").arg(c), Column[c]);
+    for (int c = 0; c < IndexColumns; ++c)
+        ini.WriteInteger(Interface, QStringLiteral("ColumnIndex%1").arg(c), ColumnIndex[c]);
+    ini.WriteFloat(Parametrs, QStringLiteral("Tax"), Tax);
+    ini.WriteFloat(Parametrs, QStringLiteral("MinTax"), MinTax);
+    ini.WriteInteger(Parametrs, QStringLiteral("Frequency"), Frequency);
+    ini.WriteInteger(Parametrs, QStringLiteral("Server"), Server);
+    ini.WriteBool(Parametrs, QStringLiteral("Hint"), Hint);
+    ini.WriteInteger(Parametrs, QStringLiteral("Timeout"), Timeout);
+    ini.WriteBool(Program, QStringLiteral("Update"), Update);
+    ini.WriteInteger(Program, QStringLiteral("Version"), Version);
+    ini.WriteInteger(Interface, QStringLiteral("TabSet"), TabSet);
+    ini.WriteInteger(Interface, QStringLiteral("Sort"), Sort);
+    ini.WriteInteger(Interface, QStringLiteral("SortIndex"), SortIndex);
+    ini.WriteInteger(Interface, QStringLiteral("Direction1"), Direction1);
+    ini.WriteInteger(Interface, QStringLiteral("Direction2"), Direction2);
+    ini.WriteInteger(Interface, QStringLiteral("Left"), Left);
+    ini.WriteInteger(Interface, QStringLiteral("Top"), Top);
+    ini.WriteInteger(Interface, QStringLiteral("Width"), Width);
+    ini.WriteInteger(Interface, QStringLiteral("Height"), Height);
+    ini.WriteInteger(Parametrs, QStringLiteral("Wallet"), Wallet);
+    ini.WriteBool(Interface, QStringLiteral("ToTrayIcon"), ToTrayIcon);
+    ini.WriteInteger(Interface, QStringLiteral("Theme"), Theme);
+    ini.WriteInteger(Printers, QStringLiteral("Orientation"), Orientation);
+}

@@ -1,0 +1,147 @@
+#include "print/PrinterObjects.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TPrinterObject::TPrinterObject(TAlignment alignment, double width, double height)
+    : Alignment(alignment), Width(width), Height(height) {}
+
+void TPrinterObject::Prepare(double, double) {}
+
+TPrinterNull::TPrinterNull(double width, double height, TAlignment alignment)
+    : TPrinterObject(alignment, width, height) {}
+
+TPrinterText::TPrinterText(const QString& text, TAlignment alignment, const TFont& font,
+                           const QBrush* brush, double width, double height, double spacing,
+                           bool textWrap)
+    : TPrinterObject(alignment, width, height), Text(text), Spacing(spacing), Font(font),
+      Brush(brush ? *brush : QBrush(Qt::NoBrush)) {
+    TPrint& print = CurrentSurface();
+    const double lineHeight = print.TextHeight(Text, &Font);
+    qsizetype lineCount = 1;
+    double widest = 0;
+    if (!Text.isEmpty()) {
+        if (Width > 0 && textWrap)
+            Text = Wrap(Text, Width,
+                        [&](const QString& line) { return print.TextWidth(line, &Font); });
+        const QStringList lines = SplitLines(Text);
+        lineCount = lines.size();
+        for (const QString& line : lines)
+            widest = std::max(widest, print.TextWidth(line, &Font));
+    }
+    if (Width == 0)
+        Width = widest;
+    const double textHeight = lineHeight * double(lineCount);
+    Height = Height == 0 ? textHeight : std::max(Height, textHeight);
+    Height += 2 * Spacing;
+}
+
+TPrinterText::TPrinterText(const QString& text, TAlignment alignment, const QString& fontName,
+                           int fontSize, TFontStyles fontStyle, QColor color, double width,
+                           double height, double spacing, bool textWrap)
+    : TPrinterText(text, alignment, TFont(fontName, fontSize, fontStyle, color), nullptr, width,
+                   height, spacing, textWrap) {}
+
+QStringList TPrinterText::SplitLines(const QString& text) {
+    return text.split(QStringLiteral("\n\r"));
+}
+
+void TPrinterText::Prepare(double left, double top) {
+    TPrint& print = CurrentSurface();
+    const double lineHeight = print.TextHeight(Text, &Font);
+    const QStringList lines = SplitLines(Text);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString& line = lines[k];
+        const double w = print.TextWidth(line, &Font);
+        double x = left + Spacing;
+        if (Alignment == taRightJustify)
+            x = left + Width - w - Spacing;
+        else if (Alignment == taCenter)
+            x = left + Width / 2 - w / 2;
+        print.TextOut(x, top + Spacing + double(k) * lineHeight, line, &Font, &Brush);
+    }
+}
+
+TPrinterRow::TPrinterRow(TAlignment alignment, const QBrush* brush, const QPen* pen)
+    : TPrinterObject(alignment, 0, 0), Brush(brush ? *brush : QBrush(Qt::NoBrush)),
+      Pen(pen ? *pen : QPen(Qt::black, 1, Qt::SolidLine)) {}
+
+void TPrinterRow::AddPrintCell(std::unique_ptr<TPrinterObject> cell) {
+    Width += cell->Width;
+    Height = std::max(Height, cell->Height);
+    List.push_back(std::move(cell));
+}
+
+TPrinterObject& TPrinterRow::GetPrintCell(int column) const { return *List.at(size_t(column)); }
+
+void TPrinterRow::Prepare(double left, double top) {
+    TPrint& print = CurrentSurface();
+    double x = left;
+    for (const auto& cell : List) {
+        print.Rectangle(x, top, cell->Width, Height, &Brush, &Pen);
+        cell->Prepare(x, top);
+        x += cell->Width;
+    }
+}
+
+TPrinterTable::TPrinterTable(TAlignment alignment, const QBrush* brush, const QPen* pen)
+    : TPrinterObject(alignment, 0, 0), Brush(brush ? *brush : QBrush(Qt::NoBrush)),
+      Pen(pen ? *pen : QPen(Qt::black, 1, Qt::SolidLine)) {}
+
+void TPrinterTable::NewRow(const QBrush* brush, const QPen* pen) {
+    PrintRows.push_back(std::make_unique<TPrinterRow>(Alignment, brush, pen));
+}
+
+void TPrinterTable::AddPrintCell(std::unique_ptr<TPrinterObject> cell, double width,
+                                 double height) {
+    if (PrintRows.empty())
+        throw std::logic_error("TPrinterTable::AddPrintCell before NewRow");
+    if (width != 0)
+        cell->Width = width;
+    if (height != 0)
+        cell->Height = height;
+    PrintRows.back()->AddPrintCell(std::move(cell));
+}
+
+TPrinterRow& TPrinterTable::GetPrintRow(int row) const { return *PrintRows.at(size_t(row)); }
+
+void TPrinterTable::Close() {
+    int columns = 0;
+    for (const auto& row : PrintRows)
+        columns = std::max(columns, row->Count());
+    for (const auto& row : PrintRows)
+        while (row->Count() < columns)
+            row->AddPrintCell(std::make_unique<TPrinterNull>(0, 0, taLeftJustify));
+    for (int c = 0; c < columns; ++c) {
+        double widest = 0;
+        for (const auto& row : PrintRows)
+            widest = std::max(widest, row->GetPrintCell(c).Width);
+        for (const auto& row : PrintRows)
+            row->GetPrintCell(c).Width = widest;
+    }
+    Width = 0;
+    if (!PrintRows.empty())
+        for (const auto& cell : PrintRows.front()->List)
+            Width += cell->Width;
+    Height = 0;
+    for (const auto& row : PrintRows) {
+        row->Width = Width;
+        Height += row->Height;
+    }
+}
+
+void TPrinterTable::Prepare(double left, double top) {
+    double y = top;
+    for (const auto& row : PrintRows) {
+        row->Prepare(left, y);
+        y += row->Height;
+    }
+}
+
+std::vector<std::unique_ptr<TPrinterRow>> TPrinterTable::TakeRows() {
+    std::vector<std::unique_ptr<TPrinterRow>> rows = std::move(PrintRows);
+    PrintRows.clear();
+    Width = 0;
+    Height = 0;
+    return rows;
+}
