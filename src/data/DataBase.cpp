@@ -1,12 +1,12 @@
 #include "data/DataBase.h"
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Ui.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 
 namespace {
@@ -24,16 +24,9 @@ template <typename Raw> void loadTable(const QString& path, std::vector<Raw>& ta
 }
 
 template <typename Raw> bool saveTable(const QString& path, const std::vector<Raw>& table) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto bytes = qint64(table.size() * sizeof(Raw));
-    if (!table.empty() &&
-        file.write(reinterpret_cast<const char*>(table.data()), bytes) != bytes) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QByteArray bytes(reinterpret_cast<const char*>(table.data()),
+                           qsizetype(table.size() * sizeof(Raw)));
+    return platform::WriteFileAtomically(path, bytes);
 }
 
 bool refuseWhenFull(std::size_t count, int capacity, const QString& what) {
@@ -69,7 +62,9 @@ TDataBase::TDataBase(QString folder)
     Load();
 }
 
-TDataBase::~TDataBase() { Save(); }
+TDataBase::~TDataBase() {
+    Save();
+}
 
 QString TDataBase::path(const char* file) const {
     return QDir(FFolder).filePath(QString::fromLatin1(file));
@@ -192,8 +187,10 @@ void TDataBase::Update(const QString& ID, const QString& Name1, const QString& W
                        int NumberOf1, double Investment1, double Tax1) {
     namespace r = records;
     auto setTexts = [&](RawRecord& raw) {
-        const std::pair<r::Field, const QString*> texts[] = {
-            {r::Name, &Name1}, {r::Wallet, &Wallet1}, {r::Index, &Index1}, {r::DateTime, &DateTime1}};
+        const std::pair<r::Field, const QString*> texts[] = {{r::Name, &Name1},
+                                                             {r::Wallet, &Wallet1},
+                                                             {r::Index, &Index1},
+                                                             {r::DateTime, &DateTime1}};
         for (const auto& [field, value] : texts)
             if (!value->isEmpty())
                 r::writeString(raw.data(), field, *value);
@@ -233,7 +230,7 @@ TRecord TDataBase::Get(int Index) const {
 
 TRecord TDataBase::GetTransaction(int Index) const {
     return Index >= 0 && Index < GetTransactionCount() ? records::decode(DataTransaction[Index])
-                                                      : TRecord{};
+                                                       : TRecord{};
 }
 
 TRecord TDataBase::GetByID(const QString& ID) const {

@@ -8,7 +8,9 @@
 
 namespace records {
 
-QByteArray S2SS(const QString& value) { return platform::toCp1250(value).left(255); }
+QByteArray S2SS(const QString& value) {
+    return platform::toCp1250(value).left(255);
+}
 
 QString readString(const char* raw, Field field) {
     const int length = std::min<int>(static_cast<unsigned char>(raw[field.offset]), field.size - 1);
@@ -22,10 +24,18 @@ void writeString(char* raw, Field field, const QString& value) {
     std::memcpy(raw + field.offset + 1, bytes.constData(), bytes.size());
 }
 
-double readDouble(const char* raw, int offset) { return qFromLittleEndian<double>(raw + offset); }
-void writeDouble(char* raw, int offset, double value) { qToLittleEndian(value, raw + offset); }
-qint32 readInt(const char* raw, int offset) { return qFromLittleEndian<qint32>(raw + offset); }
-void writeInt(char* raw, int offset, qint32 value) { qToLittleEndian(value, raw + offset); }
+double readDouble(const char* raw, int offset) {
+    return qFromLittleEndian<double>(raw + offset);
+}
+void writeDouble(char* raw, int offset, double value) {
+    qToLittleEndian(value, raw + offset);
+}
+qint32 readInt(const char* raw, int offset) {
+    return qFromLittleEndian<qint32>(raw + offset);
+}
+void writeInt(char* raw, int offset, qint32 value) {
+    qToLittleEndian(value, raw + offset);
+}
 
 TRecord decode(const RawRecord& raw) {
     const char* p = raw.data();

@@ -14,9 +14,17 @@ QString host(const char* variable, const char* builtIn) {
 }
 } // namespace
 
-QString QuoteHost() { return host("TARVELIO_QUOTE_HOST", TARVELIO_QUOTE_HOST_DEFAULT); }
-QString WebHost() { return host("TARVELIO_WEB_HOST", TARVELIO_WEB_HOST_DEFAULT); }
-QString UpdateHost() { return host("TARVELIO_UPDATE_HOST", TARVELIO_UPDATE_HOST_DEFAULT); }
-QString NbpHost() { return host("TARVELIO_NBP_HOST", TARVELIO_NBP_HOST_DEFAULT); }
+QString QuoteHost() {
+    return host("TARVELIO_QUOTE_HOST", TARVELIO_QUOTE_HOST_DEFAULT);
+}
+QString WebHost() {
+    return host("TARVELIO_WEB_HOST", TARVELIO_WEB_HOST_DEFAULT);
+}
+QString UpdateHost() {
+    return host("TARVELIO_UPDATE_HOST", TARVELIO_UPDATE_HOST_DEFAULT);
+}
+QString NbpHost() {
+    return host("TARVELIO_NBP_HOST", TARVELIO_NBP_HOST_DEFAULT);
+}
 
 } // namespace platform

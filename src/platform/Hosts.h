@@ -6,9 +6,9 @@ namespace platform {
 
 // Base addresses ("http://host:port", no trailing slash) of the outside services. Each is a
 // build setting that an environment variable of the same name overrides at run time.
-QString QuoteHost(); // TARVELIO_QUOTE_HOST
-QString WebHost();   // TARVELIO_WEB_HOST
+QString QuoteHost();  // TARVELIO_QUOTE_HOST
+QString WebHost();    // TARVELIO_WEB_HOST
 QString UpdateHost(); // TARVELIO_UPDATE_HOST
-QString NbpHost();   // TARVELIO_NBP_HOST
+QString NbpHost();    // TARVELIO_NBP_HOST
 
 } // namespace platform

@@ -13,8 +13,12 @@ namespace {
 std::atomic<int> httpTimeout{20000};
 } // namespace
 
-void setDefaultHttpTimeout(int timeoutMs) { httpTimeout = timeoutMs > 0 ? timeoutMs : 20000; }
-int defaultHttpTimeout() { return httpTimeout; }
+void setDefaultHttpTimeout(int timeoutMs) {
+    httpTimeout = timeoutMs > 0 ? timeoutMs : 20000;
+}
+int defaultHttpTimeout() {
+    return httpTimeout;
+}
 
 QString decodeByCharset(const QByteArray& body, const QByteArray& contentType) {
     QByteArray charset;

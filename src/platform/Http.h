@@ -7,11 +7,11 @@
 namespace platform {
 
 struct HttpReply {
-    bool ok = false;        // a 2xx answer arrived in time
-    int status = 0;         // HTTP status, 0 when none arrived
-    QByteArray body;        // raw answer bytes
-    QString text;           // body decoded by its declared character set (UTF-8 when none)
-    QString error;          // what went wrong, for the caller's own message
+    bool ok = false; // a 2xx answer arrived in time
+    int status = 0;  // HTTP status, 0 when none arrived
+    QByteArray body; // raw answer bytes
+    QString text;    // body decoded by its declared character set (UTF-8 when none)
+    QString error;   // what went wrong, for the caller's own message
 };
 
 // One GET with a fresh client, following redirects. The caller's thread keeps processing its

@@ -1,8 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/Files.h"
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -11,7 +11,9 @@ bool sameName(const QString& a, const QString& b) {
 }
 } // namespace
 
-IniFile::IniFile(QString fileName) : FFileName(std::move(fileName)) { load(); }
+IniFile::IniFile(QString fileName) : FFileName(std::move(fileName)) {
+    load();
+}
 
 void IniFile::load() {
     QFile file(FFileName);
@@ -59,8 +61,7 @@ void IniFile::save() {
             out += e.key.toUtf8() + '=' + e.value.toUtf8() + '\n';
         out += '\n';
     }
-    QSaveFile file(FFileName);
-    FLastSaveOk = file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+    FLastSaveOk = WriteFileAtomically(FFileName, out);
 }
 
 bool IniFile::lastSaveOk() const {

@@ -16,8 +16,8 @@ template <typename Hook> Hook copyOf(const Hook& hook) {
 } // namespace
 
 Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString& title) {
-    MessageRequest request{text, title.isEmpty() ? QStringLiteral("Brenvo Tarvelio") : title,
-                           icon, buttons};
+    MessageRequest request{text, title.isEmpty() ? QStringLiteral("Brenvo Tarvelio") : title, icon,
+                           buttons};
     if (auto responder = copyOf(messageResponder))
         return responder(request);
     switch (buttons) {

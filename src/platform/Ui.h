@@ -24,21 +24,21 @@ using MessageResponder = std::function<Answer(const MessageRequest&)>;
 
 // Shows a message box and returns the button pressed. The title "Brenvo Tarvelio" is used
 // when none is given. Line breaks in text may be "\n\r" as the program writes them.
-Answer MessageBox(const QString& text, Icon icon = Icon::Information,
-                  Buttons buttons = Buttons::Ok, const QString& title = QString());
+Answer MessageBox(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
+                  const QString& title = QString());
 void setMessageResponder(MessageResponder responder);
 
 struct FileRequest {
-    bool save = false;          // save dialog, otherwise open dialog
+    bool save = false; // save dialog, otherwise open dialog
     QString title;
-    QString defaultSuffix;      // without the dot; added when the user types none
-    QStringList filters;        // "Description (*.ext)" entries
-    QString fileName;           // proposed name
+    QString defaultSuffix; // without the dot; added when the user types none
+    QStringList filters;   // "Description (*.ext)" entries
+    QString fileName;      // proposed name
 };
 struct FileAnswer {
     bool accepted = false;
     QString fileName;
-    int filterIndex = 0;        // which of the filters was chosen
+    int filterIndex = 0; // which of the filters was chosen
 };
 using FileResponder = std::function<FileAnswer(const FileRequest&)>;
 FileAnswer FileDialog(const FileRequest& request);
