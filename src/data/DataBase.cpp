@@ -63,7 +63,8 @@ TDataBase::TDataBase(QString folder)
 }
 
 TDataBase::~TDataBase() {
-    Save();
+    if (!FAbandoned)
+        Save();
 }
 
 QString TDataBase::path(const char* file) const {

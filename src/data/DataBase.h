@@ -61,6 +61,10 @@ public:
     const QString& folder() const { return FFolder; }
     QString path(const char* file) const;
 
+    // Drops this instance's content without writing it on destruction: used when the record
+    // files were replaced on disk (a data import) and a new instance is to read them.
+    void Abandon() { FAbandoned = true; }
+
     // Whether the last save wrote all three files.
     bool lastSaveOk() const { return FLastSaveOk; }
 
@@ -78,4 +82,5 @@ private:
     std::vector<RawWallet> DataWallet;
     int TransCount = 0;
     bool FLastSaveOk = true;
+    bool FAbandoned = false;
 };

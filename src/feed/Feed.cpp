@@ -49,7 +49,9 @@ QString GetDataP2P(int index) {
     return Get(QuoteUrl(QStringLiteral("version=7&index=") + QString::number(index)));
 }
 
-QString GetData1P2P() { return Get(QuoteUrl(QStringLiteral("version=8&index=-1"))); }
+QString GetData1P2P() {
+    return Get(QuoteUrl(QStringLiteral("version=8&index=-1")));
+}
 
 QStringList Normalise(const QString& answer, QChar separator) {
     QString text = answer;

@@ -23,7 +23,9 @@ MessageRecorder::MessageRecorder() {
     });
 }
 
-MessageRecorder::~MessageRecorder() { platform::setMessageResponder({}); }
+MessageRecorder::~MessageRecorder() {
+    platform::setMessageResponder({});
+}
 
 QStringList MessageRecorder::texts() const {
     QStringList all;
@@ -39,7 +41,9 @@ OpenRecorder::OpenRecorder() {
     });
 }
 
-OpenRecorder::~OpenRecorder() { platform::setOpenResponder({}); }
+OpenRecorder::~OpenRecorder() {
+    platform::setOpenResponder({});
+}
 
 FileAnswerer::FileAnswerer(QString name) : fileName(std::move(name)) {
     platform::setFileResponder([this](const platform::FileRequest& request) {
@@ -51,7 +55,9 @@ FileAnswerer::FileAnswerer(QString name) : fileName(std::move(name)) {
     });
 }
 
-FileAnswerer::~FileAnswerer() { platform::setFileResponder({}); }
+FileAnswerer::~FileAnswerer() {
+    platform::setFileResponder({});
+}
 
 TempFolders::TempFolders()
     : FOldProfile(qgetenv("TARVELIO_PROFILE_DIR")), FOldData(qgetenv("TARVELIO_DATA_DIR")) {
@@ -68,7 +74,9 @@ LocaleScope::LocaleScope(const QString& name) : FOld(QLocale().name()) {
     QLocale::setDefault(QLocale(name));
 }
 
-LocaleScope::~LocaleScope() { QLocale::setDefault(QLocale(FOld)); }
+LocaleScope::~LocaleScope() {
+    QLocale::setDefault(QLocale(FOld));
+}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);

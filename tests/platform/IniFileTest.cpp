@@ -1,0 +1,121 @@
+#include "platform/IniFile.h"
+#include "TestSupport.h"
+#include "app/MainSettings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::LocaleScope;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+struct IniFileTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path() const { return QDir(dir.path()).filePath("tarvset.ini"); }
+};
+
+TEST_F(IniFileTest, MissingOrBadKeysGiveTheDefault) {
+    writeFile(path(), "[Parametrs]\nTax=abc\nFrequency=12x\nHint=yes\nWallet= 3 \n"
+                      "[interface]\nwidth=800\n");
+    platform::IniFile ini(path());
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Parametrs", "Tax", 0.25), 0.25);
+    EXPECT_EQ(ini.ReadInteger("Parametrs", "Frequency", 300000), 300000);
+    EXPECT_TRUE(ini.ReadBool("Parametrs", "Hint", true));
+    EXPECT_FALSE(ini.ReadBool("Parametrs", "Hint", false));
+    EXPECT_EQ(ini.ReadInteger("Parametrs", "Wallet", 1), 3);
+    EXPECT_EQ(ini.ReadInteger("Interface", "Width", 1040), 800); // names ignore case
+    EXPECT_EQ(ini.ReadString("Nowhere", "Key", "def"), "def");
+}
+
+TEST_F(IniFileTest, BooleansAreOneAndZeroAndAnyNonZeroNumberReadsTrue) {
+    writeFile(path(), "[S]\nA=7\nB=0\nC=-1\n");
+    platform::IniFile ini(path());
+    EXPECT_TRUE(ini.ReadBool("S", "A", false));
+    EXPECT_FALSE(ini.ReadBool("S", "B", true));
+    EXPECT_TRUE(ini.ReadBool("S", "C", false));
+    ini.WriteBool("S", "D", true);
+    ini.WriteBool("S", "E", false);
+    const QByteArray text = readFile(path());
+    EXPECT_TRUE(text.contains("D=1\n"));
+    EXPECT_TRUE(text.contains("E=0\n"));
+}
+
+TEST_F(IniFileTest, FloatsUseTheUserNumberFormatAndReadEitherSeparator) {
+    for (const auto& [locale, written] :
+         {std::pair{"pl_PL", "Tax=0,25\n"}, std::pair{"en_US", "Tax=0.25\n"}}) {
+        LocaleScope scope(QString::fromLatin1(locale));
+        QFile::remove(path());
+        {
+            platform::IniFile ini(path());
+            ini.WriteFloat("Parametrs", "Tax", 0.25);
+            ini.WriteFloat("Parametrs", "Big", 1234567.5);
+        }
+        const QByteArray text = readFile(path());
+        EXPECT_TRUE(text.contains(written)) << locale << text.constData();
+        EXPECT_FALSE(text.contains("1 234")) << "no thousands separator";
+        platform::IniFile again(path());
+        EXPECT_DOUBLE_EQ(again.ReadFloat("Parametrs", "Tax", 9), 0.25) << locale;
+        EXPECT_DOUBLE_EQ(again.ReadFloat("Parametrs", "Big", 9), 1234567.5) << locale;
+    }
+    // A file written under the other separator still reads.
+    writeFile(path(), "[P]\nA=2.5\nB=2,5\n");
+    LocaleScope pl("pl_PL");
+    platform::IniFile ini(path());
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("P", "A", 0), 2.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("P", "B", 0), 2.5);
+}
+
+TEST_F(IniFileTest, EveryWriteIsOnDiskAtOnceAndSurvivesAReload) {
+    platform::IniFile ini(path());
+    ini.WriteString("Alerts", "Company.KGHM", "1");
+    ini.WriteString("Alerts", "Zażółć", "gęślą jaźń");
+    ini.WriteInteger("Interface", "Left", -20);
+    platform::IniFile other(path()); // a second reader sees the writes already
+    EXPECT_EQ(other.ReadString("Alerts", "Zażółć", ""), QStringLiteral("gęślą jaźń"));
+    EXPECT_EQ(other.ReadInteger("Interface", "Left", 0), -20);
+    EXPECT_EQ(other.ReadSection("alerts"), QStringList({"Company.KGHM", "Zażółć"}));
+    ini.EraseSection("Alerts");
+    EXPECT_FALSE(platform::IniFile(path()).SectionExists("Alerts"));
+}
+
+TEST_F(IniFileTest, MainWindowKeysRoundTripWithTheirDefaults) {
+    MainSettings defaults;
+    defaults.Read(platform::IniFile(path())); // no file: every default
+    EXPECT_DOUBLE_EQ(defaults.Tax, 0.25);
+    EXPECT_DOUBLE_EQ(defaults.MinTax, 2.5);
+    EXPECT_EQ(defaults.Frequency, 300000);
+    EXPECT_EQ(defaults.TabSet, 4);
+    EXPECT_EQ(defaults.Width, 1040);
+    EXPECT_EQ(defaults.Height, 700);
+    EXPECT_EQ(defaults.Wallet, 1);
+    EXPECT_TRUE(defaults.Hint);
+    EXPECT_TRUE(defaults.Update);
+    EXPECT_EQ(defaults.Column, MainSettings::DefaultCompanyWidths);
+
+    MainSettings changed = defaults;
+    changed.Tax = 0.39;
+    changed.MinTax = 3;
+    changed.Column[1] = 44;
+    changed.ColumnIndex[10] = 7;
+    changed.Theme = 5;
+    changed.ToTrayIcon = true;
+    changed.Hint = false;
+    {
+        platform::IniFile ini(path());
+        changed.Write(ini);
+    }
+    MainSettings read;
+    read.Read(platform::IniFile(path()));
+    EXPECT_DOUBLE_EQ(read.Tax, 0.39);
+    EXPECT_DOUBLE_EQ(read.MinTax, 3);
+    EXPECT_EQ(read.Column[1], 44);
+    EXPECT_EQ(read.ColumnIndex[10], 7);
+    EXPECT_EQ(read.Theme, 5);
+    EXPECT_TRUE(read.ToTrayIcon);
+    EXPECT_FALSE(read.Hint);
+}
+
+} // namespace

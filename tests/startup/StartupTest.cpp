@@ -1,0 +1,169 @@
+#include "TestSupport.h"
+#include "app/FormMain.h"
+#include "data/DataBase.h"
+#include "platform/IniFile.h"
+#include "ui/ListView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStyle>
+#include <QThread>
+#include <QToolBar>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+struct StartupTest : ::testing::Test {
+    StartupTest() {
+        // Nothing listens here: refreshes fail at once instead of reaching any network.
+        qputenv("TARVELIO_QUOTE_HOST", "http://127.0.0.1:1");
+    }
+    QString data(const char* name) const { return QDir(folders.data()).filePath(name); }
+    QString ini() const { return QDir(folders.profile()).filePath("tarvset.ini"); }
+
+    TempFolders folders;
+    MessageRecorder messages;
+};
+
+TEST_F(StartupTest, FirstStartWithNoFiles) {
+    {
+        TFormMain form;
+        form.FormCreate(false);
+        ASSERT_EQ(form.DataBase->GetWalletCount(), 1);
+        EXPECT_EQ(form.DataBase->GetWallet(1).Name, QStringLiteral("Mój pierwszy portfel"));
+        EXPECT_DOUBLE_EQ(form.DataBase->GetWallet(1).Capital, 50000);
+        EXPECT_EQ(form.Index, 4);
+        EXPECT_DOUBLE_EQ(form.Tax, 0.25);
+        EXPECT_DOUBLE_EQ(form.MinTax, 2.5);
+        EXPECT_EQ(form.Timer->interval(), 300000);
+        EXPECT_EQ(form.size(), QSize(1040, 700));
+        EXPECT_EQ(form.pos(), QPoint(0, 0));
+        EXPECT_TRUE(form.Net);
+        ASSERT_EQ(form.ComboBox->count(), 2);
+        EXPECT_EQ(form.ComboBox->itemText(0), QStringLiteral("Moje wszystkie inwestycje"));
+        EXPECT_EQ(form.ComboBox->currentIndex(), 1);
+        EXPECT_EQ(form.button("ToolButton2")->text(), QStringLiteral("&Zakup\nakcji"));
+        EXPECT_EQ(form.ListView->columnWidthOrZero(0), 120);
+        EXPECT_EQ(form.ListView->columnWidthOrZero(1), 0);
+        EXPECT_EQ(form.ListView1->columnWidthOrZero(6), 90);
+    }
+    EXPECT_EQ(readFile(data("portfele.dat")).size(), 272);
+    EXPECT_TRUE(QFile::exists(data("inwestycje.dat")));
+    EXPECT_TRUE(QFile::exists(data("transakcje.dat")));
+    platform::IniFile settings(ini());
+    EXPECT_EQ(settings.ReadInteger("Interface", "TabSet", -1), 4);
+    EXPECT_EQ(settings.ReadInteger("Program", "Version", -1), 8);
+    EXPECT_EQ(settings.ReadInteger("Parametrs", "Wallet", -1), 1);
+    EXPECT_EQ(settings.ReadInteger("Interface", "Column20", -1), 150);
+}
+
+TEST_F(StartupTest, ShutdownWithoutNetWritesNoSettingsButTheRecordFiles) {
+    {
+        TFormMain form;
+        form.FormCreate(false);
+        QFile::remove(ini());
+        QFile::remove(data("portfele.dat"));
+        form.Net = false; // as the update hand-over does
+    }
+    EXPECT_FALSE(QFile::exists(ini()));
+    EXPECT_EQ(readFile(data("portfele.dat")).size(), 272);
+}
+
+TEST_F(StartupTest, ReinitialisationLoadsTheRecordFilesAsTheyNowAre) {
+    TFormMain form;
+    form.FormCreate(false);
+    QTimer* timer = form.Timer;
+    {
+        TDataBase other(folders.data()); // as an import would leave the files
+        other.AddWallet(QStringLiteral("Drugi"), 10);
+        other.AddWallet(QString(), 10); // a portfolio without a name is not offered
+    }
+    form.FormCreate(false);
+    EXPECT_EQ(form.DataBase->GetWalletCount(), 3);
+    EXPECT_EQ(form.ComboBox->count(), 3);
+    EXPECT_EQ(form.ComboBox->itemText(2), QStringLiteral("Drugi"));
+    EXPECT_EQ(form.Timer, timer);
+    EXPECT_TRUE(form.Timer->isActive());
+}
+
+TEST_F(StartupTest, SavedSettingsAreRestored) {
+    {
+        platform::IniFile settings(ini());
+        settings.WriteInteger("Interface", "Width", 900);
+        settings.WriteInteger("Interface", "Column1", 33);
+        settings.WriteString("Parametrs", "Tax", "0,39");
+        settings.WriteInteger("Parametrs", "Frequency", 60000);
+        settings.WriteInteger("Parametrs", "Wallet", 7); // beyond the chooser: nothing selected
+    }
+    TFormMain form;
+    form.FormCreate(false);
+    EXPECT_EQ(form.width(), 900);
+    EXPECT_EQ(form.ListView->columnWidthOrZero(1), 33);
+    EXPECT_DOUBLE_EQ(form.Tax, 0.39);
+    EXPECT_EQ(form.Timer->interval(), 60000);
+    EXPECT_EQ(form.ComboBox->currentIndex(), -1);
+}
+
+TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {
+    TFormMain form;
+    form.FormCreate(false);
+    form.show();
+    const QString plain = QApplication::style()->name();
+    for (int theme : {3, 0, 9, -1, 8}) {
+        form.SetTheme(theme);
+        const bool named = theme >= 1 && theme <= 8;
+        EXPECT_EQ(form.findChild<QToolBar*>("TopBandBar")->isVisible(), named) << theme;
+        EXPECT_EQ(QApplication::style()->name().toLower() == "fusion", named || plain == "fusion")
+            << theme;
+    }
+    form.SetTheme(0);
+}
+
+// The real program, started with empty folders and ended by SIGTERM, writes its files as on a
+// normal close.
+TEST_F(StartupTest, ProgramEndsCleanlyOnSigterm) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVELIO_PROFILE_DIR", folders.profile());
+    env.insert("TARVELIO_DATA_DIR", folders.data());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TARVELIO_BIN), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // Wait for the first start to write the default portfolio, then end the program.
+    for (int i = 0; i < 100 && readFile(data("portfele.dat")).size() != 272; ++i)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QByteArray wallets = readFile(data("portfele.dat"));
+    ASSERT_EQ(wallets.size(), 272);
+    EXPECT_EQ(wallets.left(21), QByteArray("\x14M\xF3j pierwszy portfel"));
+    EXPECT_EQ(readFile(data("inwestycje.dat")).size(), 0);
+    EXPECT_TRUE(QFile::exists(data("inwestycje.dat")));
+    EXPECT_EQ(readFile(data("transakcje.dat")).size(), 0);
+    EXPECT_TRUE(QFile::exists(data("transakcje.dat")));
+
+    platform::IniFile settings(ini());
+    const char* keys[][2] = {
+        {"Parametrs", "Tax"},           {"Parametrs", "MinTax"},    {"Parametrs", "Frequency"},
+        {"Parametrs", "Server"},        {"Parametrs", "Hint"},      {"Parametrs", "Wallet"},
+        {"Interface", "Column0"},       {"Interface", "Column20"},  {"Interface", "ColumnIndex0"},
+        {"Interface", "ColumnIndex10"}, {"Interface", "Left"},      {"Interface", "Top"},
+        {"Interface", "Width"},         {"Interface", "Height"},    {"Interface", "TabSet"},
+        {"Interface", "Sort"},          {"Interface", "SortIndex"}, {"Interface", "Direction1"},
+        {"Interface", "Direction2"},    {"Interface", "Theme"},     {"Interface", "ToTrayIcon"},
+        {"Program", "Update"},          {"Program", "Version"},     {"Printers", "Orientation"}};
+    for (const auto& [section, key] : keys)
+        EXPECT_TRUE(settings.ValueExists(section, key)) << section << "/" << key;
+}
+
+} // namespace
