@@ -30,8 +30,7 @@ int RoundEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-TPrint::TPrint(double realWidth, double realHeight)
-    : RealWidth(realWidth), RealHeight(realHeight) {
+TPrint::TPrint(double realWidth, double realHeight) : RealWidth(realWidth), RealHeight(realHeight) {
     alive.push_back(this);
 }
 
@@ -51,9 +50,13 @@ void TPrint::RealToVirtual(double& x, double& y) const {
     y = y * VirtualHeight / RealHeight;
 }
 
-TPrint* CurrentPrint() { return current; }
+TPrint* CurrentPrint() {
+    return current;
+}
 
-void SetCurrentPrint(TPrint* print) { current = print; }
+void SetCurrentPrint(TPrint* print) {
+    current = print;
+}
 
 TPrint& CurrentSurface() {
     if (!current)
@@ -61,7 +64,9 @@ TPrint& CurrentSurface() {
     return *current;
 }
 
-TCurrentPrintScope::TCurrentPrintScope(TPrint& print) : FPrevious(current) { current = &print; }
+TCurrentPrintScope::TCurrentPrintScope(TPrint& print) : FPrevious(current) {
+    current = &print;
+}
 
 TCurrentPrintScope::~TCurrentPrintScope() {
     const bool previousAlive = std::find(alive.begin(), alive.end(), FPrevious) != alive.end();

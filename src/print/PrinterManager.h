@@ -64,6 +64,10 @@ private:
 // Fills an empty manager with a window's document.
 using TPreparePrintProcedure = std::function<void(TPrinterManager&)>;
 
+// A new manager on the current surface with the page the print windows use (virtual page
+// 100 x 100, margins 5 on every side), filled by the procedure.
+std::unique_ptr<TPrinterManager> BuildDocument(const TPreparePrintProcedure& prepare);
+
 // Builds the document on the surface (virtual page 100 x 100, margins 5) through the
 // procedure and prints every page. One job per page calls beforeJob(page) and then draws
 // the page between BeginDoc and EndDoc; one job for all pages calls beforeJob(1) once and

@@ -72,7 +72,9 @@ void TPrinterRow::AddPrintCell(std::unique_ptr<TPrinterObject> cell) {
     List.push_back(std::move(cell));
 }
 
-TPrinterObject& TPrinterRow::GetPrintCell(int column) const { return *List.at(size_t(column)); }
+TPrinterObject& TPrinterRow::GetPrintCell(int column) const {
+    return *List.at(size_t(column));
+}
 
 void TPrinterRow::Prepare(double left, double top) {
     TPrint& print = CurrentSurface();
@@ -103,7 +105,9 @@ void TPrinterTable::AddPrintCell(std::unique_ptr<TPrinterObject> cell, double wi
     PrintRows.back()->AddPrintCell(std::move(cell));
 }
 
-TPrinterRow& TPrinterTable::GetPrintRow(int row) const { return *PrintRows.at(size_t(row)); }
+TPrinterRow& TPrinterTable::GetPrintRow(int row) const {
+    return *PrintRows.at(size_t(row));
+}
 
 void TPrinterTable::Close() {
     int columns = 0;

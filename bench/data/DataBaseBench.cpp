@@ -1,0 +1,57 @@
+// Buy into nearly full tables (500 lots, 10000 transactions), including the atomic save of the
+// three record files. Goal: median under 20 ms.
+#include "data/DataBase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_BuyIntoFullTables(benchmark::State& state) {
+    QTemporaryDir dir;
+    {
+        // One lot and its purchase, copied into full files.
+        TDataBase db(dir.path());
+        db.AddWallet(QStringLiteral("Portfel"), 1e9);
+        db.Buy(QStringLiteral("SPÓŁKA"), QStringLiteral("Portfel"), QStringLiteral("WIG"),
+               QStringLiteral("2026-12-12 10:00:00"), 10, 100, 1002.5, 2.5);
+    }
+    const auto fill = [&](const char* name, int count) {
+        QFile file(QDir(dir.path()).filePath(QString::fromLatin1(name)));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray record = file.readAll();
+        file.close();
+        file.open(QIODevice::WriteOnly);
+        file.write(record.repeated(count));
+    };
+    fill(TDataBase::LotsFile, 500);
+    fill(TDataBase::TransactionsFile, 10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<TDataBase>(dir.path());
+        db->Abandon(); // keep the prepared files as they are for the next round
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(db->Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"),
+                                         QStringLiteral("WIG20"),
+                                         QStringLiteral("2026-12-12 10:00:00"), 150, 10, 1502.5,
+                                         3.75));
+        state.PauseTiming();
+        // The next round starts again from 500 lots.
+        db->DeleteBuy(db->Get(db->GetCount() - 1).ID);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuyIntoFullTables)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "print/ListDescription.h"
+
+#include <QString>
+
+class QWidget;
+class TListView;
+
+// What the list shows now: column captions, on-screen widths (0: hidden) and alignments,
+// and every row's cells and picture. A column's alignment is that of its header, else that
+// of its first row.
+TListDescription DescribeListView(const TListView& list);
+
+// Exports the list to a file the user chooses (HTML page, comma- or tab-separated text).
+void Eksport(TListView* list, const QString& title);
+// Open the printer window / the print preview for the list, titled with the window caption.
+// The list is read again whenever the document is built.
+void Wydruk(QWidget* owner, TListView* list, const QString& title);
+void PodgladWydruku(QWidget* owner, TListView* list, const QString& title);

@@ -1,0 +1,172 @@
+#include "print/PrintPreview.h"
+
+#include "platform/Ui.h"
+#include "print/Printers.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QFrame* Separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+void ShowError(const std::exception& error) {
+    platform::MessageBox(QString::fromUtf8(error.what()), platform::Icon::Error);
+}
+} // namespace
+
+TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePrintProcedure prepare)
+    : TFormBase(owner), PreparePrintProcedure(std::move(prepare)), Title(title) {
+    const bool landscape = CurrentPrinterOrientation() == QPageLayout::Landscape;
+    FImage = QImage(landscape ? 1200 : 800, landscape ? 800 : 1200, QImage::Format_RGB32);
+    FImage.fill(Qt::white);
+
+    setWindowTitle(QStringLiteral("Podgląd wydruku: ") + Title);
+    resize(1008, 732);
+
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(43);
+    auto* tools = new QHBoxLayout(panel);
+    tools->setContentsMargins(4, 2, 4, 2);
+
+    SB_Prev = new QToolButton(panel);
+    SB_Prev->setObjectName(QStringLiteral("SB_Prev"));
+    SB_Prev->setAutoRaise(true);
+    SB_Prev->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    SB_Prev->setToolTip(QStringLiteral("Wyświetl podgląd poprzedniej strony"));
+    SB_Next = new QToolButton(panel);
+    SB_Next->setObjectName(QStringLiteral("SB_Next"));
+    SB_Next->setAutoRaise(true);
+    SB_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    SB_Next->setToolTip(QStringLiteral("Wyświetl podgląd następnej strony"));
+
+    E_CurrentPage = new QLineEdit(QStringLiteral("1"), panel);
+    E_CurrentPage->setObjectName(QStringLiteral("E_CurrentPage"));
+    E_CurrentPage->setFixedWidth(48);
+    L_Pages = new QLabel(panel);
+    L_Pages->setObjectName(QStringLiteral("L_Pages"));
+
+    CB_Printers = new QComboBox(panel);
+    CB_Printers->setObjectName(QStringLiteral("CB_Printers"));
+    CB_Printers->setEditable(false);
+    CB_Printers->setMinimumWidth(240);
+
+    SB_Print = new QPushButton(QStringLiteral("&Drukuj"), panel);
+    SB_Print->setObjectName(QStringLiteral("SB_Print"));
+    SB_Print->setToolTip(QStringLiteral("Wydrukuj dokument"));
+    SB_Print->setAutoDefault(false);
+
+    tools->addWidget(SB_Prev);
+    tools->addWidget(SB_Next);
+    tools->addWidget(Separator(panel));
+    tools->addWidget(new QLabel(QStringLiteral("Strona"), panel));
+    tools->addWidget(E_CurrentPage);
+    tools->addWidget(L_Pages);
+    tools->addWidget(Separator(panel));
+    tools->addWidget(new QLabel(QStringLiteral("Drukarka"), panel));
+    tools->addWidget(CB_Printers);
+    tools->addWidget(SB_Print);
+    tools->addStretch();
+
+    auto* scroll = new QScrollArea(this);
+    auto* page = new QWidget(scroll);
+    page->setFixedSize(FImage.width() + 10, FImage.height() + 12);
+    I_Preview = new QLabel(page);
+    I_Preview->setObjectName(QStringLiteral("I_Preview"));
+    I_Preview->setGeometry(5, 6, FImage.width(), FImage.height());
+    scroll->setWidget(page);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(scroll);
+
+    const QStringList printers = PrinterNames();
+    CB_Printers->addItems(printers);
+    CB_Printers->setCurrentIndex(int(printers.indexOf(CurrentPrinterName())));
+    SB_Print->setEnabled(CB_Printers->count() > 0);
+
+    // The document is measured on the preview image, which stays the current surface.
+    FSurface = std::make_unique<TPrintImage>(FImage);
+    SetCurrentPrint(FSurface.get());
+    PrinterManager = BuildDocument(PreparePrintProcedure);
+    ShowPage();
+    L_Pages->setText(QStringLiteral("z ") + QString::number(PrinterManager->PageCount()));
+
+    connect(SB_Prev, &QToolButton::clicked, this, &TfPrintPreview::SB_PrevClick);
+    connect(SB_Next, &QToolButton::clicked, this, &TfPrintPreview::SB_NextClick);
+    connect(E_CurrentPage, &QLineEdit::textEdited, this, &TfPrintPreview::E_CurrentPageChange);
+    connect(CB_Printers, &QComboBox::currentIndexChanged, this, &TfPrintPreview::CB_PrintersChange);
+    connect(SB_Print, &QPushButton::clicked, this, &TfPrintPreview::SB_PrintClick);
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfPrintPreview::~TfPrintPreview() = default;
+
+void TfPrintPreview::ShowPage() {
+    try {
+        const TCurrentPrintScope scope(*FSurface);
+        FImage.fill(Qt::white);
+        PrinterManager->Prepare(CurrentPage, true);
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+    I_Preview->setPixmap(QPixmap::fromImage(FImage));
+}
+
+void TfPrintPreview::SB_PrevClick() {
+    if (CurrentPage > 1)
+        --CurrentPage;
+    ShowPage();
+    E_CurrentPage->setText(QString::number(CurrentPage));
+}
+
+void TfPrintPreview::SB_NextClick() {
+    if (CurrentPage < PrinterManager->PageCount())
+        ++CurrentPage;
+    ShowPage();
+    E_CurrentPage->setText(QString::number(CurrentPage));
+}
+
+void TfPrintPreview::E_CurrentPageChange(const QString& text) {
+    // Only a whole page number of the document shows a page; the buttons then step from it.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(text).hasMatch())
+        return;
+    const int page = text.toInt();
+    if (page < 1 || page > PrinterManager->PageCount())
+        return;
+    CurrentPage = page;
+    ShowPage();
+}
+
+void TfPrintPreview::CB_PrintersChange(int index) {
+    if (index >= 0)
+        SetCurrentPrinter(CB_Printers->itemText(index));
+}
+
+void TfPrintPreview::SB_PrintClick() {
+    try {
+        if (PrintDocument(Title, PreparePrintProcedure))
+            accept();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}

@@ -1,0 +1,120 @@
+#include "print/PrintWindow.h"
+
+#include "platform/Ui.h"
+#include "print/PrintPreview.h"
+#include "print/Printers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+void PrinterFailure() {
+    platform::MessageBox(QStringLiteral("Błąd komunikacji z drukarką."), platform::Icon::Error);
+}
+} // namespace
+
+TfPrintWindow::TfPrintWindow(QWidget* owner, const QString& title, TPreparePrintProcedure prepare)
+    : TFormBase(owner), PreparePrintProcedure(std::move(prepare)), Title(title) {
+    setWindowTitle(QStringLiteral("Wydruk: ") + Title);
+    setFixedSize(398, 131);
+
+    auto* group = new QGroupBox(QStringLiteral(" Ustawienia drukowania "), this);
+    auto* label = new QLabel(QStringLiteral("Drukarka"), group);
+    CB_Printers = new QComboBox(group);
+    CB_Printers->setObjectName(QStringLiteral("CB_Printers"));
+    CB_Printers->setEditable(false);
+    label->setBuddy(CB_Printers);
+    auto* groupLayout = new QHBoxLayout(group);
+    groupLayout->addWidget(label);
+    groupLayout->addWidget(CB_Printers, 1);
+
+    B_Print = new QPushButton(QStringLiteral("&Drukuj"), this);
+    B_Print->setObjectName(QStringLiteral("B_Print"));
+    B_View = new QPushButton(QStringLiteral("&Podgląd"), this);
+    B_View->setObjectName(QStringLiteral("B_View"));
+    B_View->setAutoDefault(false);
+    B_Cancel = new QPushButton(QStringLiteral("&Anuluj"), this);
+    B_Cancel->setObjectName(QStringLiteral("B_Cancel"));
+    B_Cancel->setAutoDefault(false);
+
+    auto* buttonRow = new QWidget(this);
+    auto* buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    buttons->addWidget(B_Print);
+    buttons->addWidget(B_View);
+    buttons->addWidget(B_Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttonRow);
+
+    FillPrinters();
+    B_Print->setEnabled(CB_Printers->count() > 0);
+    B_Print->setDefault(true);
+    B_Print->setFocus();
+
+    connect(CB_Printers, &QComboBox::currentIndexChanged, this, &TfPrintWindow::CB_PrintersChange);
+    connect(B_Print, &QPushButton::clicked, this, &TfPrintWindow::B_PrintClick);
+    connect(B_View, &QPushButton::clicked, this, &TfPrintWindow::B_ViewClick);
+    connect(B_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfPrintWindow::FillPrinters() {
+    const QSignalBlocker blocker(CB_Printers);
+    const QStringList printers = PrinterNames();
+    CB_Printers->clear();
+    CB_Printers->addItems(printers);
+    CB_Printers->setCurrentIndex(int(printers.indexOf(CurrentPrinterName())));
+}
+
+void TfPrintWindow::CB_PrintersChange(int index) {
+    if (index >= 0)
+        SetCurrentPrinter(CB_Printers->itemText(index));
+}
+
+void TfPrintWindow::B_PrintClick() {
+    try {
+        if (PrintDocument(Title, PreparePrintProcedure))
+            accept();
+    } catch (const std::exception& error) {
+        platform::MessageBox(QString::fromUtf8(error.what()), platform::Icon::Error);
+    }
+}
+
+void TfPrintWindow::B_ViewClick() {
+    ShowPrintPreview(this, Title, PreparePrintProcedure);
+    // The preview may have chosen another printer.
+    FillPrinters();
+}
+
+void ShowPrintWindow(QWidget* owner, const QString& title, const TPreparePrintProcedure& prepare) {
+    std::unique_ptr<TfPrintWindow> window;
+    try {
+        window = std::make_unique<TfPrintWindow>(owner, title, prepare);
+    } catch (const std::exception&) {
+        PrinterFailure();
+        return;
+    }
+    window->exec();
+}
+
+void ShowPrintPreview(QWidget* owner, const QString& title, const TPreparePrintProcedure& prepare) {
+    std::unique_ptr<TfPrintPreview> window;
+    try {
+        window = std::make_unique<TfPrintPreview>(owner, title, prepare);
+    } catch (const std::exception&) {
+        PrinterFailure();
+        return;
+    }
+    window->exec();
+}

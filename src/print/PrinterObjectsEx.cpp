@@ -1,0 +1,118 @@
+#include "print/PrinterObjectsEx.h"
+
+TPrinterObjectsEx::TPrinterObjectsEx()
+    : FNormalFont(QString(), 8), FItalicFont(QString(), 8, {.Italic = true}),
+      FBoldFont(QString(), 8, {.Bold = true}), FLargeFont(QString(), 12, {.Bold = true}),
+      FClearPen(Qt::NoPen), FFramePen(Qt::black, 2, Qt::SolidLine),
+      FGrayBrush(QColor(0xC0, 0xC0, 0xC0), Qt::SolidPattern) {}
+
+std::unique_ptr<TPrinterText> TPrinterObjectsEx::PrintText(const QString& text,
+                                                           TAlignment alignment, double width,
+                                                           double height, double spacing,
+                                                           bool textWrap) const {
+    return std::make_unique<TPrinterText>(text, alignment, FNormalFont, nullptr, width, height,
+                                          spacing, textWrap);
+}
+
+std::unique_ptr<TPrinterText> TPrinterObjectsEx::PrintItalicText(const QString& text,
+                                                                 TAlignment alignment, double width,
+                                                                 double height, double spacing,
+                                                                 bool textWrap) const {
+    return std::make_unique<TPrinterText>(text, alignment, FItalicFont, nullptr, width, height,
+                                          spacing, textWrap);
+}
+
+std::unique_ptr<TPrinterText> TPrinterObjectsEx::PrintBoldText(const QString& text,
+                                                               TAlignment alignment, double width,
+                                                               double height, double spacing,
+                                                               bool textWrap) const {
+    return std::make_unique<TPrinterText>(text, alignment, FBoldFont, nullptr, width, height,
+                                          spacing, textWrap);
+}
+
+std::unique_ptr<TPrinterText> TPrinterObjectsEx::PrintLargeText(const QString& text,
+                                                                TAlignment alignment, double width,
+                                                                double height, double spacing,
+                                                                bool textWrap) const {
+    return std::make_unique<TPrinterText>(text, alignment, FLargeFont, nullptr, width, height,
+                                          spacing, textWrap);
+}
+
+std::unique_ptr<TPrinterTable>
+TPrinterObjectsEx::PrintDoubleText(const QString& text1, const QString& text2, TAlignment alignment,
+                                   double width, double height, double spacing,
+                                   bool textWrap) const {
+    TPrint& print = CurrentSurface();
+    auto table = std::make_unique<TPrinterTable>(alignment, nullptr, nullptr);
+    table->NewRow(nullptr, &FClearPen);
+    const double w1 = print.TextWidth(text1, &FNormalFont);
+    const double w2 = print.TextWidth(text2, &FBoldFont);
+    const double rest = width - w1 - w2;
+    const auto cell = [&](const QString& text, const TFont& font, double cellWidth) {
+        table->AddPrintCell(std::make_unique<TPrinterText>(text, alignment, font, nullptr,
+                                                           cellWidth, height, spacing, textWrap));
+    };
+    if (alignment == taRightJustify)
+        cell(QStringLiteral(" "), FNormalFont, rest);
+    else if (alignment == taCenter)
+        cell(QStringLiteral(" "), FNormalFont, rest / 2);
+    cell(text1, FNormalFont, w1);
+    cell(text2, FBoldFont, w2);
+    if (alignment == taCenter)
+        cell(QStringLiteral(" "), FNormalFont, rest / 2);
+    table->Close();
+    return table;
+}
+
+namespace {
+TAlignment ToPrintAlignment(Qt::Alignment alignment) {
+    if (alignment & Qt::AlignRight)
+        return taRightJustify;
+    if (alignment & Qt::AlignHCenter)
+        return taCenter;
+    return taLeftJustify;
+}
+} // namespace
+
+void PrepareListViewPrint(const TListDescription& list, const QString& title,
+                          TPrinterManager& printerManager) {
+    const TPrinterObjectsEx factory;
+
+    struct Shown {
+        qsizetype column;
+        double width;
+        TAlignment alignment;
+    };
+    double total = 0;
+    for (const TListColumn& column : list.Columns)
+        if (column.Width > 0)
+            total += column.Width;
+    std::vector<Shown> shown;
+    for (qsizetype c = 0; c < list.Columns.size(); ++c) {
+        const TListColumn& column = list.Columns[c];
+        if (column.Width > 0)
+            shown.push_back({c, column.Width * printerManager.Width / total,
+                             ToPrintAlignment(column.Alignment)});
+    }
+
+    auto header = std::make_unique<TPrinterTable>(taCenter, nullptr, nullptr);
+    header->NewRow(&factory.FGrayBrush, &factory.FFramePen);
+    for (const Shown& s : shown)
+        header->AddPrintCell(
+            factory.PrintText(list.Columns[s.column].Caption, taCenter, s.width, 0, 0.5, true));
+    header->Close();
+
+    auto body = std::make_unique<TPrinterTable>(taCenter, nullptr, nullptr);
+    for (const TListRow& row : list.Rows) {
+        body->NewRow(nullptr, &factory.FFramePen);
+        for (const Shown& s : shown)
+            body->AddPrintCell(
+                factory.PrintText(row.Cell(s.column), s.alignment, s.width, 0, 0.5, true));
+    }
+    body->Close();
+
+    printerManager.AddHeaderObject(
+        factory.PrintLargeText(title + QStringLiteral("\n\r\n\r"), taCenter, 0, 0, 0, true));
+    printerManager.AddHeaderObject(std::move(header));
+    printerManager.AddPrintObject(std::move(body));
+}
