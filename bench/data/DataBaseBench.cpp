@@ -10,6 +10,18 @@
 
 namespace {
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
 void BM_BuyIntoFullTables(benchmark::State& state) {
     QTemporaryDir dir;
     {
@@ -29,19 +41,24 @@ void BM_BuyIntoFullTables(benchmark::State& state) {
     };
     fill(TDataBase::LotsFile, 500);
     fill(TDataBase::TransactionsFile, 10000);
+    const QString lots = QDir(dir.path()).filePath(QString::fromLatin1(TDataBase::LotsFile));
+    const QString transactions =
+        QDir(dir.path()).filePath(QString::fromLatin1(TDataBase::TransactionsFile));
+    const QByteArray lotBytes = readAll(lots);
+    const QByteArray transactionBytes = readAll(transactions);
     for (auto _ : state) {
         state.PauseTiming();
+        writeAll(lots, lotBytes); // every round starts from 500 lots and 10000 transactions
+        writeAll(transactions, transactionBytes);
         auto db = std::make_unique<TDataBase>(dir.path());
-        db->Abandon(); // keep the prepared files as they are for the next round
+        db->Abandon();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(db->Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"),
-                                         QStringLiteral("WIG20"),
-                                         QStringLiteral("2026-12-12 10:00:00"), 150, 10, 1502.5,
-                                         3.75));
-        state.PauseTiming();
-        // The next round starts again from 500 lots.
-        db->DeleteBuy(db->Get(db->GetCount() - 1).ID);
-        state.ResumeTiming();
+        const QString id = db->Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"),
+                                   QStringLiteral("WIG20"), QStringLiteral("2026-12-12 10:00:00"),
+                                   150, 10, 1502.5, 3.75);
+        if (id.isEmpty())
+            state.SkipWithError("the purchase was refused");
+        benchmark::DoNotOptimize(id);
     }
 }
 BENCHMARK(BM_BuyIntoFullTables)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
