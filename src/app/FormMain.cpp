@@ -7,6 +7,7 @@
 #include "feed/Feed.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -28,23 +30,25 @@
 namespace {
 
 const QStringList CompanyCaptions = {
-    QStringLiteral("Nazwa"),          QStringLiteral("Skrót"),
+    QStringLiteral("Nazwa"),           QStringLiteral("Skrót"),
     QStringLiteral("Czas ost.trans."), QStringLiteral("TKO"),
-    QStringLiteral("Kurs odn."),      QStringLiteral("Kurs otw."),
-    QStringLiteral("Kurs min."),      QStringLiteral("Kurs max."),
-    QStringLiteral("Kurs ost."),      QStringLiteral("Zmiana %"),
-    QStringLiteral("Wol.ost.trans."), QStringLiteral("Wol.obr.skum."),
-    QStringLiteral("Wart.obr.skum."), QStringLiteral("Data i godz. zakupu"),
-    QStringLiteral("Kurs zak."),      QStringLiteral("Ilość"),
-    QStringLiteral("Wartość"),        QStringLiteral("Zysk"),
-    QStringLiteral("Zysk %"),         QStringLiteral("Numer transakcji"),
+    QStringLiteral("Kurs odn."),       QStringLiteral("Kurs otw."),
+    QStringLiteral("Kurs min."),       QStringLiteral("Kurs max."),
+    QStringLiteral("Kurs ost."),       QStringLiteral("Zmiana %"),
+    QStringLiteral("Wol.ost.trans."),  QStringLiteral("Wol.obr.skum."),
+    QStringLiteral("Wart.obr.skum."),  QStringLiteral("Data i godz. zakupu"),
+    QStringLiteral("Kurs zak."),       QStringLiteral("Ilość"),
+    QStringLiteral("Wartość"),         QStringLiteral("Zysk"),
+    QStringLiteral("Zysk %"),          QStringLiteral("Numer transakcji"),
     QStringLiteral("Portfel")};
 
 const QStringList IndexCaptions = {
-    QStringLiteral("Nazwa indeksu"), QStringLiteral("Czas ost.publ."), QStringLiteral("TWI"),
-    QStringLiteral("Wart. indeksu"), QStringLiteral("Zmiana %"),       QStringLiteral("Otw.portf. %"),
-    QStringLiteral("Wart. obrotów"), QStringLiteral("Ilość spółek"),   QStringLiteral("Wartość"),
-    QStringLiteral("Zysk"),          QStringLiteral("Zysk %")};
+    QStringLiteral("Nazwa indeksu"), QStringLiteral("Czas ost.publ."),
+    QStringLiteral("TWI"),           QStringLiteral("Wart. indeksu"),
+    QStringLiteral("Zmiana %"),      QStringLiteral("Otw.portf. %"),
+    QStringLiteral("Wart. obrotów"), QStringLiteral("Ilość spółek"),
+    QStringLiteral("Wartość"),       QStringLiteral("Zysk"),
+    QStringLiteral("Zysk %")};
 
 // Two-line captions of the tool buttons: a line break between the words.
 QString twoLines(const char* caption) {
@@ -72,9 +76,13 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
 }
 
-TFormMain::~TFormMain() { FormDestroy(); }
+TFormMain::~TFormMain() {
+    FormDestroy();
+}
 
-QAction* TFormMain::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TFormMain::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
 QToolButton* TFormMain::button(const QString& name) const {
     return findChild<QToolButton*>(name);
@@ -129,8 +137,8 @@ void TFormMain::buildUi() {
     // Alignment of the columns: names left, short name centred, numbers right.
     for (int c = 0; c < CompanyCaptions.size(); ++c) {
         const Qt::Alignment a = (c == 0 || c >= 19) ? Qt::AlignLeft
-                                : c == 1             ? Qt::AlignHCenter
-                                                     : Qt::AlignRight;
+                                : c == 1            ? Qt::AlignHCenter
+                                                    : Qt::AlignRight;
         ListView->headerItem()->setTextAlignment(c, a | Qt::AlignVCenter);
     }
     for (int c = 1; c < IndexCaptions.size(); ++c)
@@ -139,7 +147,12 @@ void TFormMain::buildUi() {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid "
                                            "palette(midlight); border-bottom: 1px solid "
-                                           "palette(midlight); padding: 1px 3px; }"));
+                                           "palette(midlight); padding: 1px 0px; }"));
+        // The stored column widths were made for an 8-point list font: the quotes fit them.
+        QFont font = list->font();
+        font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
+        list->setFont(font);
+        list->header()->setFont(font);
     }
     layout->addWidget(buildChooser(central));
     Lists = new QStackedWidget(central);
@@ -150,6 +163,8 @@ void TFormMain::buildUi() {
 
     buildStatusBar();
     buildTray();
+    buildPopups();
+    connectCommands();
 }
 
 void TFormMain::buildMenus() {
@@ -193,8 +208,8 @@ void TFormMain::buildMenus() {
     data->addSeparator();
     Sortowanie1 = data->addMenu(QStringLiteral("Sort&owanie"));
     Sortowanie1->setObjectName(QStringLiteral("Sortowanie1"));
-    const char* indexSorts[] = {"Nazwa indeksu", "Czas ost.publ.", "TWI",  "Wartość", "Zmiana %",
-                                "Otw.portf. %",  "Ilość",          "Wartość", "Zysk", "Zysk %"};
+    const char* indexSorts[] = {"Nazwa indeksu", "Czas ost.publ.", "TWI",     "Wartość", "Zmiana %",
+                                "Otw.portf. %",  "Ilość",          "Wartość", "Zysk",    "Zysk %"};
     for (int k = 0; k < 10; ++k) {
         QAction* a = addAction(Sortowanie1, QStringLiteral("SortIndex%1").arg(k),
                                QString::fromUtf8(indexSorts[k]));
@@ -229,8 +244,7 @@ void TFormMain::buildMenus() {
         a->setData(k);
     }
     data->addSeparator();
-    addAction(data, QStringLiteral("Odwie1"), QStringLiteral("&Odśwież"),
-              QKeySequence(Qt::Key_F5));
+    addAction(data, QStringLiteral("Odwie1"), QStringLiteral("&Odśwież"), QKeySequence(Qt::Key_F5));
 
     QMenu* trade = bar->addMenu(QStringLiteral("&Transakcje"));
     trade->setObjectName(QStringLiteral("Transakcje1"));
@@ -250,8 +264,8 @@ void TFormMain::buildMenus() {
     trade->addSeparator();
     addAction(trade, QStringLiteral("Pokawykres1"), QStringLiteral("&Pokaż wykres..."),
               QKeySequence(QStringLiteral("Ctrl+W")));
-    addAction(trade, QStringLiteral("Przebieginwestycji1"), QStringLiteral("Przebie&g inwestycji..."),
-              QKeySequence(QStringLiteral("Ctrl+G")));
+    addAction(trade, QStringLiteral("Przebieginwestycji1"),
+              QStringLiteral("Przebie&g inwestycji..."), QKeySequence(QStringLiteral("Ctrl+G")));
     trade->addSeparator();
     addAction(trade, QStringLiteral("Ustawalert1"),
               QStringLiteral("Ustaw &alert dla zaznaczonej spółki..."),
@@ -287,7 +301,8 @@ void TFormMain::buildMenus() {
     help->addSeparator();
     addAction(help, QStringLiteral("Aktualizacjaprogramu1"),
               QStringLiteral("&Aktualizacja programu..."));
-    addAction(help, QStringLiteral("Historiazmian1"), QStringLiteral("Historia zmian w programie..."));
+    addAction(help, QStringLiteral("Historiazmian1"),
+              QStringLiteral("Historia zmian w programie..."));
     help->addSeparator();
     addAction(help, QStringLiteral("Stronawww1"),
               QStringLiteral("Strona &www producenta programu..."));
@@ -367,9 +382,9 @@ void TFormMain::buildToolBars() {
          "Lista wszystkich inwestycji dla wybranego portfela"},
     };
     for (const auto& b : indexButtons) {
-        QToolButton* tb = addToolButton(views, QString::fromLatin1(b.name),
-                                        QString::fromUtf8(b.caption), pictures::ToolIcon(b.tool),
-                                        QString::fromUtf8(b.hint));
+        QToolButton* tb =
+            addToolButton(views, QString::fromLatin1(b.name), QString::fromUtf8(b.caption),
+                          pictures::ToolIcon(b.tool), QString::fromUtf8(b.hint));
         tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tb->setIconSize(QSize(20, 20));
         tb->setMinimumWidth(0);
@@ -445,28 +460,137 @@ void TFormMain::buildTray() {
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setToolTip(QStringLiteral("Brenvo Tarvelio"));
     TrayIcon->setContextMenu(TrayMenu);
-    auto restore = [this] {
-        showNormal();
-        raise();
-        activateWindow();
-    };
-    connect(show, &QAction::triggered, this, restore);
+    connect(show, &QAction::triggered, this, &TFormMain::TrayIconClick);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [restore](QSystemTrayIcon::ActivationReason reason) {
+            [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                    restore();
+                    TrayIconClick();
             });
     connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TFormMain::buildPopups() {
+    // Company list: the commands on the selected company, the portfolio commands, refresh.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(action(QStringLiteral("Kupudziay1")));
+    PopupMenu1->addAction(action(QStringLiteral("Sprzedajudziay1")));
+    PopupMenu1->addAction(action(QStringLiteral("Edycjatransakcjizakupu1")));
+    PopupMenu1->addSeparator();
+    addAction(PopupMenu1, QStringLiteral("Kalklulatorpotencjalnychzyskw1"),
+              QStringLiteral("Kalklulator potencjalnych &zysków..."));
+    addAction(PopupMenu1, QStringLiteral("Pokawykreszaznaczonejspki1"),
+              QStringLiteral("Pokaż &wykres zaznaczonej spółki..."));
+    PopupMenu1->addAction(action(QStringLiteral("Przebieginwestycji1")));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(action(QStringLiteral("Ustawalert1")));
+    PopupMenu1->addAction(action(QStringLiteral("Usualert1")));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(action(QStringLiteral("Utwrznowyportfel1")));
+    PopupMenu1->addAction(action(QStringLiteral("Edytujbiecyportfel1")));
+    PopupMenu1->addAction(action(QStringLiteral("Zlikwidujbiecyportfel1")));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(action(QStringLiteral("Odwie1")));
+
+    // Index list: the index's own view, its chart, refresh.
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    addAction(PopupMenu2, QStringLiteral("Iddonotowania1"),
+              QStringLiteral("Idź do &notowania zaznaczonego indeksu..."));
+    addAction(PopupMenu2, QStringLiteral("Pokawykreszaznaczonegoindeksu1"),
+              QStringLiteral("Pokaż &wykres zaznaczonego indeksu..."));
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(action(QStringLiteral("Odwie1")));
+
+    connect(ListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListView->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu2->popup(ListView1->viewport()->mapToGlobal(at));
+    });
+}
+
+void TFormMain::connectCommands() {
+    auto onAction = [this](const char* name, auto handler) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    auto onButton = [this](const char* name, auto handler) {
+        connect(button(QString::fromLatin1(name)), &QToolButton::clicked, this, handler);
+    };
+
+    // Views: the index buttons and the "&Dane" entries carry the view number.
+    for (QToolButton* b : findChildren<QToolButton*>()) {
+        const QVariant tag = b->property("tag");
+        if (tag.isValid())
+            connect(b, &QToolButton::clicked, this,
+                    [this, view = tag.toInt()] { ToolButton14Click(view); });
+    }
+    for (const char* name : {"IndeksyGPW1", "WIG20", "WIG301", "mWIG401", "sWIG801", "WIG1",
+                             "NewConnect1", "Mojeinwestycje1"}) {
+        QAction* a = action(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this,
+                [this, view = a->data().toInt()] { WIG20Click(view); });
+    }
+    // Sorting: header clicks and the two sort menus (their entries carry the column number).
+    connect(ListView, &TListView::headerClicked, this, &TFormMain::ListViewColumnClick);
+    connect(ListView1, &TListView::headerClicked, this, &TFormMain::ListView1ColumnClick);
+    for (QAction* a : Sortowanie2->actions())
+        connect(a, &QAction::triggered, this,
+                [this, column = a->data().toInt()] { ListViewColumnClick(column); });
+    for (QAction* a : Sortowanie1->actions())
+        connect(a, &QAction::triggered, this,
+                [this, column = a->data().toInt()] { ListView1ColumnClick(column); });
+
+    // The chooser and the lists.
+    connect(ComboBox, &QComboBox::activated, this, &TFormMain::ComboBoxChange);
+    connect(ListView, &QTreeWidget::itemSelectionChanged, this, &TFormMain::ListViewSelectItem);
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFormMain::ListView1SelectItem);
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TFormMain::ListViewDblClick);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TFormMain::ListView1DblClick);
+    ListView->installEventFilter(this);
+    ListView1->installEventFilter(this);
+    for (QLabel* label : {L0, L1, L2, Image})
+        label->installEventFilter(this);
+
+    // Commands.
+    onButton("ToolButton2", &TFormMain::ToolButton2Click);
+    onAction("Kupudziay1", &TFormMain::ToolButton2Click);
+    onButton("ToolButton3", &TFormMain::ToolButton3Click);
+    onAction("Sprzedajudziay1", &TFormMain::ToolButton3Click);
+    onButton("ToolButton4", &TFormMain::ToolButton4Click);
+    onAction("Edycjatransakcjizakupu1", &TFormMain::ToolButton4Click);
+    onButton("SpeedButton18", &TFormMain::SpeedButton18Click);
+    onAction("Kalkulatorpotencjalnychzyskw1", &TFormMain::SpeedButton18Click);
+    onAction("Kalklulatorpotencjalnychzyskw1", &TFormMain::SpeedButton18Click);
+    onButton("SpeedButton7", &TFormMain::SpeedButton7Click);
+    onAction("Utwrznowyportfel1", &TFormMain::SpeedButton7Click);
+    onButton("SpeedButton19", &TFormMain::SpeedButton19Click);
+    onAction("Edytujbiecyportfel1", &TFormMain::SpeedButton19Click);
+    onButton("SpeedButton8", &TFormMain::SpeedButton8Click);
+    onAction("Zlikwidujbiecyportfel1", &TFormMain::SpeedButton8Click);
+    onAction("Odwie1", &TFormMain::TimerTimer);
+    onButton("ToolButton9", &TFormMain::ToolButton9Click);
+    onAction("Spistreci1", &TFormMain::ToolButton9Click);
+    onAction("TrayPomoc", &TFormMain::ToolButton9Click);
+    onAction("Stronawww1", &TFormMain::Stronawww1Click);
+    onAction("Zgobd1", &TFormMain::Zgobd1Click);
+    onAction("Zasugerujnowopcj1", &TFormMain::Zasugerujnowopcj1Click);
+    onAction("Iddonotowania1", &TFormMain::ListView1DblClick);
 }
 
 void TFormMain::FormCreate(bool withSender) {
     Alerty.clear();
     Blokada = true;
     Separator = platform::DetectSeparator();
-    DataBase.reset(); // the previous instance writes its files before the new one reads them
+    // Every change is on disk already; the files may since have been replaced by an import,
+    // so the previous instance must not write its content over them.
+    if (DataBase)
+        DataBase->Abandon();
+    DataBase.reset();
     DataBase = std::make_unique<TDataBase>();
     Data.clear();
     Data1.clear();
+    FHeld = Held::Unknown;
+    FPendingFetch = FPendingRebuild = false;
     Configuration = std::make_unique<platform::IniFile>(
         QDir(platform::ProfileDir()).filePath(QStringLiteral("tarvset.ini")));
     if (withSender) {
@@ -481,12 +605,11 @@ void TFormMain::FormCreate(bool withSender) {
         DataBase->AddWallet(QStringLiteral("Mój pierwszy portfel"), 50000);
     RebuildPortfolios();
     ComboBox->setCurrentIndex(Settings.Wallet < ComboBox->count() ? Settings.Wallet : -1);
-    if (ComboBox->currentIndex() > 0)
-        Capital = DataBase->GetWallet(ComboBox->currentIndex()).Capital;
-    L0->setText(QStringLiteral("Środki dostępne na zakup akcji: ") +
-                platform::FormatFixed(Capital) + QStringLiteral(" zł"));
+    loadCapital();
+    L0->setText(QStringLiteral("Środki dostępne na zakup akcji: ") + views::Amount(Capital));
     Net = true;
     Blokada = false;
+    checkViewButton();
     TimerTimer();
     SetTheme(Theme);
 }
@@ -500,9 +623,12 @@ void TFormMain::readSettings() {
     }
     Tax = Settings.Tax;
     MinTax = Settings.MinTax;
-    Index = Settings.TabSet;
-    Sort = Settings.Sort;
-    SortIndex = Settings.SortIndex;
+    // A view or sort column that no list has (a damaged file) gives the default.
+    Index = views::IsView(Settings.TabSet) ? Settings.TabSet : views::DefaultView;
+    Sort = Settings.Sort >= 0 && Settings.Sort < views::CompanyColumnCount ? Settings.Sort : 0;
+    SortIndex = Settings.SortIndex >= 0 && Settings.SortIndex < views::IndexColumnCount
+                    ? Settings.SortIndex
+                    : 0;
     Direction1 = Settings.Direction1;
     Direction2 = Settings.Direction2;
     Theme = Settings.Theme;
@@ -524,6 +650,7 @@ void TFormMain::applyColumnWidths() {
 void TFormMain::RebuildPortfolios() {
     for (QAction* a : FPortfolioActions) {
         PortfolioMenu->removeAction(a);
+        a->setObjectName(QString()); // gone from the menu now, deleted once control returns
         a->deleteLater();
     }
     FPortfolioActions.clear();
@@ -537,15 +664,18 @@ void TFormMain::RebuildPortfolios() {
     };
     const QSignalBlocker block(ComboBox);
     ComboBox->clear();
-    addEntry(QStringLiteral("Moje wszystkie inwestycje"), 0)
-        ->setObjectName(QStringLiteral("Mojewszystkieinwestycje1"));
-    ComboBox->addItem(QStringLiteral("Moje wszystkie inwestycje"));
+    QAction* all = addEntry(views::AllWallets(), 0);
+    all->setObjectName(QStringLiteral("Mojewszystkieinwestycje1"));
+    connect(all, &QAction::triggered, this, &TFormMain::Mojewszystkieinwestycje1Click);
+    ComboBox->addItem(views::AllWallets(), 0);
+    // Each item carries its portfolio's number: a portfolio without a name is not offered, so
+    // positions and numbers may differ.
     for (int n = 1; n <= DataBase->GetWalletCount(); ++n) {
         const QString name = DataBase->GetWallet(n).Name;
         if (name.isEmpty())
             continue;
-        addEntry(name, n);
-        ComboBox->addItem(name);
+        connect(addEntry(name, n), &QAction::triggered, this, [this, n] { SubMenuChange(n); });
+        ComboBox->addItem(name, n);
     }
 }
 
@@ -584,7 +714,9 @@ void TFormMain::writeSettings() {
     Settings.Width = g.width();
     Settings.Height = g.height();
     Settings.Wallet = ComboBox->currentIndex();
-    Settings.ToTrayIcon = TrayIcon->isVisible();
+    // A desktop without a tray keeps the option as it was chosen.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        Settings.ToTrayIcon = TrayIcon->isVisible();
     Settings.Theme = Theme;
     Settings.Orientation = 1;
     if (!QPrinterInfo::defaultPrinter().isNull()) {
@@ -622,32 +754,645 @@ void TFormMain::SetTheme(int AIndex) {
 
 void TFormMain::TimerTimer() {
     if (Blokada)
-        return;
+        return; // a refresh is running; the next tick tries again
     if (Index <= 0) {
+        showList(true);
         GetData1(true);
-        Lists->setCurrentWidget(ListView1);
-        Sortowanie1->menuAction()->setVisible(true);
-        Sortowanie2->menuAction()->setVisible(false);
     } else {
+        showList(false);
         GetData(Index);
-        Lists->setCurrentWidget(ListView);
-        Sortowanie2->menuAction()->setVisible(true);
-        Sortowanie1->menuAction()->setVisible(false);
     }
 }
 
+void TFormMain::showList(bool indexList) {
+    Lists->setCurrentWidget(indexList ? static_cast<QWidget*>(ListView1) : ListView);
+    Sortowanie1->menuAction()->setVisible(indexList);
+    Sortowanie2->menuAction()->setVisible(!indexList);
+}
+
 void TFormMain::SprawdzSesje() {
-    // Filled in with the session rules of the indicator.
+    const bool open = views::SessionOpen(platform::Now());
+    L_Sesja->setText(views::SessionText(open));
+    ImageOpen->setVisible(open);
+    ImageClose->setVisible(!open);
+}
+
+views::WalletChoice TFormMain::Choice() const {
+    return {ComboBox->currentIndex(), ComboBox->currentText()};
+}
+
+int TFormMain::WalletNumber() const {
+    return ComboBox->currentIndex() > 0 ? ComboBox->currentData().toInt() : 0;
+}
+
+std::vector<TRecord> TFormMain::openLots() const {
+    std::vector<TRecord> lots;
+    const int count = DataBase->GetCount();
+    lots.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        lots.push_back(DataBase->Get(i));
+    return lots;
+}
+
+void TFormMain::loadCapital() {
+    const int number = WalletNumber();
+    if (number >= 1 && number <= DataBase->GetWalletCount())
+        Capital = DataBase->GetWallet(number).Capital;
+}
+
+bool TFormMain::hasAlert(const QString& name) const {
+    return Configuration && Configuration->ReadBool(QStringLiteral("Alerts"),
+                                                    QStringLiteral("Company.") + name, false);
+}
+
+void TFormMain::applyStatus(const views::StatusTexts& texts) {
+    L0->setText(texts.funds);
+    L1->setText(texts.value);
+    L2->setText(texts.profit);
+    QPalette palette = L2->palette();
+    palette.setColor(QPalette::WindowText,
+                     texts.profitSign < 0 ? QColor(255, 0, 0) : QColor(0, 128, 0));
+    L2->setPalette(palette);
+    if (texts.profitSign == 0)
+        Image->clear();
+    else
+        Image->setPixmap(pictures::ProfitPicture(texts.profitSign > 0));
+}
+
+// A refresh starts unless one runs already; then it is done once the running one ends.
+bool TFormMain::startRefresh(bool fetch) {
+    if (Blokada) {
+        (fetch ? FPendingFetch : FPendingRebuild) = true;
+        return false;
+    }
+    Blokada = true;
+    L3->setText(QStringLiteral("Proszę czekać..."));
+    QCoreApplication::processEvents();
+    return !FDestroyed; // the program may have ended meanwhile
+}
+
+void TFormMain::finishRefresh() {
+    Blokada = false;
+    SprawdzSesje();
+    emit refreshed();
+    if (FCloseRequested) {
+        FCloseRequested = false;
+        FPendingFetch = FPendingRebuild = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (FPendingFetch || FPendingRebuild) {
+        const bool fetch = FPendingFetch;
+        FPendingFetch = FPendingRebuild = false;
+        QTimer::singleShot(0, this, [this, fetch] {
+            if (FDestroyed)
+                return;
+            if (fetch)
+                TimerTimer();
+            else if (Index <= 0)
+                GetData1(false);
+            else
+                GetData(-1);
+        });
+    }
+}
+
+void TFormMain::fetchFailed() {
+    platform::MessageBox(QStringLiteral("Nie można nawiązać połączenia z serwerem danych!"),
+                         platform::Icon::Error);
+    L3->setText(QStringLiteral("Błąd!"));
 }
 
 void TFormMain::GetData(int TabIndex) {
-    Q_UNUSED(TabIndex);
-    emit refreshed();
+    // Rebuilding from an index answer would read it as companies: fetch the view instead.
+    if (TabIndex <= 0 && FHeld == Held::Indices && views::IsView(Index) && Index > 0)
+        TabIndex = Index;
+    if (!startRefresh(TabIndex > 0))
+        return;
+    if (TabIndex > 0) {
+        QStringList answer;
+        bool ok = true;
+        try {
+            answer = feed::Normalise(feed::GetDataP2P(TabIndex - 1), Separator);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (FDestroyed)
+            return; // the program ended while the server was asked
+        if (!ok) {
+            fetchFailed();
+            if (FDestroyed)
+                return;
+            finishRefresh();
+            return;
+        }
+        Data = answer;
+        FHeld = Held::Companies;
+        QCoreApplication::processEvents();
+        if (FDestroyed)
+            return;
+    }
+
+    const views::WalletChoice choice = Choice();
+    const bool onlyHeld = TabIndex == views::MyInvestmentsView || Index == views::MyInvestmentsView;
+    views::CompanyMerge merged = views::MergeLots(Data, openLots(), choice, onlyHeld);
+    bool failed = false;
+    try {
+        views::SortRecords(merged.lines, views::CompanyColumnCount, Sort, Direction2,
+                           views::IsCompanyTextColumn(Sort));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (!failed) {
+        const auto rows = views::CompanyRows(
+            merged.lines, choice, [this](const QString& name) { return hasAlert(name); });
+        fillCompanyList(rows, onlyHeld);
+        if (choice.single())
+            loadCapital();
+        applyStatus(views::CompanyStatus(TabIndex, choice, Capital, merged.value, merged.profit));
+        L3->clear();
+    } else {
+        L3->setText(QStringLiteral("Błąd!"));
+        setWindowTitle(views::Caption(-1));
+    }
+    if (TabIndex > 0)
+        setWindowTitle(views::Caption(TabIndex));
+    button(QStringLiteral("ToolButton5"))->setText(QStringLiteral("&Wykres\nspółki"));
+    setWalletCommands();
+    ListViewSelectItem();
+    finishRefresh();
+}
+
+void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recreate) {
+    ListView->setUpdatesEnabled(false);
+    const QSignalBlocker block(ListView);
+    if (recreate || ListView->topLevelItemCount() != int(rows.size())) {
+        ListView->clear();
+        for (const views::Row& row : rows) {
+            QTreeWidgetItem* item = ListView->addRow(row.cells, row.icon);
+            item->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+            for (int c = 2; c < views::CId; ++c)
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    } else {
+        for (int k = 0; k < int(rows.size()); ++k) {
+            QTreeWidgetItem* item = ListView->topLevelItem(k);
+            const QStringList& cells = rows[std::size_t(k)].cells;
+            for (int c = 0; c < views::CompanyColumnCount; ++c)
+                if (item->text(c) != cells[c])
+                    item->setText(c, cells[c]);
+            if (TListView::imageIndex(item) != rows[std::size_t(k)].icon)
+                ListView->setImageIndex(item, rows[std::size_t(k)].icon);
+        }
+    }
+    ListView->setUpdatesEnabled(true);
 }
 
 void TFormMain::GetData1(bool refresh) {
-    Q_UNUSED(refresh);
-    emit refreshed();
+    // Rebuilding from a company answer would read it as indices: fetch the indices instead.
+    if (!refresh && FHeld == Held::Companies)
+        refresh = true;
+    if (!startRefresh(refresh))
+        return;
+    if (refresh) {
+        bool ok = true;
+        try {
+            QStringList indices = feed::Normalise(feed::GetData1P2P(), Separator);
+            if (FDestroyed)
+                return;
+            Data = indices;
+            FHeld = Held::Indices;
+            QCoreApplication::processEvents();
+            if (FDestroyed)
+                return;
+            QStringList companies =
+                feed::Normalise(feed::GetDataP2P(feed::AllCompanies), Separator);
+            if (FDestroyed)
+                return;
+            Data1 = companies;
+            QCoreApplication::processEvents();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (FDestroyed)
+            return;
+        if (!ok) {
+            fetchFailed();
+            if (FDestroyed)
+                return;
+            setWindowTitle(views::Caption(-1));
+            finishRefresh();
+            return;
+        }
+    }
+
+    const views::WalletChoice choice = Choice();
+    views::IndexHoldings holdings;
+    try {
+        holdings = views::ComputeIndexHoldings(Data, Data1, openLots(), choice);
+        views::SortRecords(holdings.lines, views::IndexColumnCount, SortIndex, Direction1,
+                           views::IsIndexTextColumn(SortIndex));
+    } catch (const std::exception&) {
+        L3->setText(QStringLiteral("Błąd!"));
+        setWindowTitle(views::Caption(-1));
+        finishRefresh();
+        return;
+    }
+    // The index list keeps its answer as processed and sorted: the next sort starts from it.
+    Data = holdings.lines;
+    fillIndexList(views::ShownIndexRows(holdings.lines));
+    if (choice.single())
+        loadCapital();
+    applyStatus(views::IndexStatus(choice, Capital, holdings.value, holdings.profit));
+    L3->clear();
+    setWindowTitle(views::Caption(views::IndexView));
+    button(QStringLiteral("ToolButton5"))->setText(QStringLiteral("&Wykres\nindeksu"));
+    // The company commands have no row to act on while the index list is shown.
+    for (Command c : {Command::Buy, Command::Sell, Command::EditPurchase, Command::Calculator,
+                      Command::Course, Command::SetAlert, Command::RemoveAlert})
+        setCommandEnabled(c, false);
+    setWalletCommands();
+    ListView1SelectItem();
+    finishRefresh();
+}
+
+void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
+    ListView1->setUpdatesEnabled(false);
+    const QSignalBlocker block(ListView1);
+    if (ListView1->topLevelItemCount() != int(rows.size())) {
+        ListView1->clear();
+        for (const views::Row& row : rows) {
+            QTreeWidgetItem* item = ListView1->addRow(row.cells, row.icon);
+            for (int c = 1; c < views::IndexColumnCount; ++c)
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    } else {
+        for (int k = 0; k < int(rows.size()); ++k) {
+            QTreeWidgetItem* item = ListView1->topLevelItem(k);
+            for (int c = 0; c < views::IndexColumnCount; ++c)
+                item->setText(c, rows[std::size_t(k)].cells[c]);
+            ListView1->setImageIndex(item, rows[std::size_t(k)].icon);
+        }
+    }
+    ListView1->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem* TFormMain::selectedRow(const TListView* list) const {
+    if (list->topLevelItemCount() == 0)
+        return nullptr;
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void TFormMain::setCommandEnabled(Command command, bool enabled) {
+    auto set = [enabled](std::initializer_list<QObject*> controls) {
+        for (QObject* control : controls) {
+            if (auto* a = qobject_cast<QAction*>(control))
+                a->setEnabled(enabled);
+            else if (auto* w = qobject_cast<QWidget*>(control))
+                w->setEnabled(enabled);
+        }
+    };
+    switch (command) {
+    case Command::Buy:
+        set({button(QStringLiteral("ToolButton2")), action(QStringLiteral("Kupudziay1"))});
+        break;
+    case Command::Sell:
+        set({button(QStringLiteral("ToolButton3")), action(QStringLiteral("Sprzedajudziay1"))});
+        break;
+    case Command::EditPurchase:
+        set({button(QStringLiteral("ToolButton4")),
+             action(QStringLiteral("Edycjatransakcjizakupu1"))});
+        break;
+    case Command::Calculator:
+        set({button(QStringLiteral("SpeedButton18")),
+             action(QStringLiteral("Kalkulatorpotencjalnychzyskw1")),
+             action(QStringLiteral("Kalklulatorpotencjalnychzyskw1"))});
+        break;
+    case Command::Chart:
+        set({button(QStringLiteral("ToolButton5")), action(QStringLiteral("Pokawykres1")),
+             action(QStringLiteral("Pokawykreszaznaczonejspki1"))});
+        break;
+    case Command::Course:
+        set({action(QStringLiteral("Przebieginwestycji1"))});
+        break;
+    case Command::SetAlert:
+        set({action(QStringLiteral("Ustawalert1"))});
+        break;
+    case Command::RemoveAlert:
+        set({action(QStringLiteral("Usualert1"))});
+        break;
+    case Command::EditWallet:
+        set({button(QStringLiteral("SpeedButton19")),
+             action(QStringLiteral("Edytujbiecyportfel1"))});
+        break;
+    case Command::DeleteWallet:
+        set({button(QStringLiteral("SpeedButton8")),
+             action(QStringLiteral("Zlikwidujbiecyportfel1"))});
+        break;
+    }
+}
+
+void TFormMain::setWalletCommands() {
+    const views::WalletChoice choice = Choice();
+    setCommandEnabled(Command::DeleteWallet, views::CanDeleteWallet(ComboBox->count(), choice));
+    setCommandEnabled(Command::EditWallet, views::CanEditWallet(choice));
+}
+
+void TFormMain::ListViewSelectItem() {
+    QTreeWidgetItem* item = selectedRow(ListView);
+    const views::CommandStates states = views::SelectionCommands(
+        item != nullptr, Choice(), Index, item ? item->text(views::CValue) : QString(),
+        item ? TListView::imageIndex(item) : -1);
+    setCommandEnabled(Command::Buy, states.buy);
+    setCommandEnabled(Command::Sell, states.holding);
+    setCommandEnabled(Command::EditPurchase, states.holding);
+    setCommandEnabled(Command::Calculator, states.holding);
+    setCommandEnabled(Command::Course, states.holding);
+    setCommandEnabled(Command::Chart, states.chart);
+    setCommandEnabled(Command::SetAlert, states.setAlert);
+    setCommandEnabled(Command::RemoveAlert, states.removeAlert);
+}
+
+void TFormMain::ListView1SelectItem() {
+    const bool selected = selectedRow(ListView1) != nullptr;
+    setCommandEnabled(Command::Chart, selected);
+    action(QStringLiteral("Pokawykreszaznaczonegoindeksu1"))->setEnabled(selected);
+}
+
+void TFormMain::checkViewButton() {
+    for (QToolButton* b : findChildren<QToolButton*>()) {
+        const QVariant tag = b->property("tag");
+        if (!tag.isValid())
+            continue;
+        b->setAutoExclusive(false);
+        b->setChecked(tag.toInt() == Index);
+        b->setAutoExclusive(true);
+    }
+}
+
+void TFormMain::WIG20Click(int view) {
+    Index = view;
+    checkViewButton();
+    if (view == views::IndexView) {
+        showList(true);
+        for (Command c : {Command::Buy, Command::Sell, Command::EditPurchase, Command::Calculator,
+                          Command::Course, Command::SetAlert, Command::RemoveAlert})
+            setCommandEnabled(c, false);
+        setCommandEnabled(Command::Chart, selectedRow(ListView1) != nullptr);
+        GetData1(true);
+    } else {
+        showList(false);
+        GetData(view);
+        ListViewSelectItem();
+    }
+}
+
+void TFormMain::ToolButton14Click(int view) {
+    WIG20Click(view);
+    // The alert check follows five seconds after a switch by the buttons; a check under way
+    // (the timer is off meanwhile) or one not yet started is left alone.
+    if (TimerAlert->isActive())
+        TimerAlert->start(5000);
+}
+
+void TFormMain::ListViewColumnClick(int column) {
+    views::ApplySortCommand(Sort, Direction2, column);
+    GetData(-1);
+}
+
+void TFormMain::ListView1ColumnClick(int column) {
+    views::ApplySortCommand(SortIndex, Direction1, column);
+    GetData1(false);
+}
+
+void TFormMain::ComboBoxChange() {
+    setWalletCommands();
+    if (Index < 1)
+        GetData1(false);
+    else
+        GetData(-1);
+}
+
+void TFormMain::SubMenuChange(int number) {
+    const int position = ComboBox->findData(number);
+    if (position < 0)
+        return;
+    ComboBox->setCurrentIndex(position);
+    ComboBoxChange();
+}
+
+void TFormMain::Mojewszystkieinwestycje1Click() {
+    ComboBox->setCurrentIndex(0);
+    ComboBoxChange();
+}
+
+void TFormMain::openDialog(Dialog dialog) {
+    emit dialogOpening(dialog);
+    switch (dialog) {
+    case Dialog::Purchase:
+        OpenPurchaseDialog();
+        break;
+    case Dialog::Sale:
+        OpenSaleDialog();
+        break;
+    case Dialog::EditPurchase:
+        OpenEditPurchaseDialog();
+        break;
+    case Dialog::Calculator:
+        OpenCalculatorDialog();
+        break;
+    case Dialog::NewWallet:
+        OpenNewWalletDialog();
+        break;
+    case Dialog::EditWallet:
+        OpenEditWalletDialog();
+        break;
+    }
+}
+
+void TFormMain::ToolButton2Click() {
+    if (Blokada)
+        return;
+    QTreeWidgetItem* item = selectedRow(ListView);
+    if (!item)
+        return;
+    if (!views::HasLastPrice(item->text(views::CLastPrice)))
+        platform::MessageBox(QStringLiteral("Nie możesz nabyć w tym momencie tego papieru "
+                                            "wartościowego. Spróbuj później."));
+    else if (CanOpenPurchase())
+        openDialog(Dialog::Purchase);
+    ListViewSelectItem();
+}
+
+void TFormMain::ToolButton3Click() {
+    if (Blokada)
+        return;
+    QTreeWidgetItem* item = selectedRow(ListView);
+    if (!item)
+        return;
+    if (!views::HasLastPrice(item->text(views::CLastPrice))) {
+        platform::MessageBox(QStringLiteral("Nie możesz sprzedać w tym momencie tego papieru "
+                                            "wartościowego. Spróbuj później."));
+        return;
+    }
+    const int position = ListView->indexOfTopLevelItem(item);
+    openDialog(Dialog::Sale);
+    ListViewSelectItem();
+    // In "Moje inwestycje" the sold row may be gone: select the one now in its place.
+    if (Index == views::MyInvestmentsView && ListView->topLevelItemCount() > 0) {
+        const int row = std::min(position, ListView->topLevelItemCount() - 1);
+        ListView->setCurrentItem(ListView->topLevelItem(row));
+        ListViewSelectItem();
+    }
+}
+
+void TFormMain::ToolButton4Click() {
+    if (Blokada)
+        return;
+    QTreeWidgetItem* item = selectedRow(ListView);
+    if (!item)
+        return;
+    if (item->text(views::CProfit).isEmpty()) {
+        platform::MessageBox(QStringLiteral("Nie posiadasz na swoim rachunku papierów ") +
+                             item->text(views::CName) + QStringLiteral("!"));
+        return;
+    }
+    openDialog(Dialog::EditPurchase);
+    ListViewSelectItem();
+}
+
+void TFormMain::SpeedButton18Click() {
+    if (Blokada)
+        return;
+    openDialog(Dialog::Calculator);
+}
+
+void TFormMain::SpeedButton7Click() {
+    openDialog(Dialog::NewWallet);
+}
+
+void TFormMain::SpeedButton19Click() {
+    if (Choice().single())
+        openDialog(Dialog::EditWallet);
+}
+
+void TFormMain::ListViewDblClick() {
+    QTreeWidgetItem* item = selectedRow(ListView);
+    switch (views::DoubleClickAction(item != nullptr, Choice(),
+                                     item ? item->text(views::CPurchasePrice) : QString())) {
+    case views::RowAction::None:
+        break;
+    case views::RowAction::AskForWallet:
+        platform::MessageBox(QStringLiteral("Aby dokonać zakupu musisz wybrać portfel."));
+        break;
+    case views::RowAction::Buy:
+        ToolButton2Click();
+        break;
+    case views::RowAction::Sell:
+        ToolButton3Click();
+        break;
+    }
+}
+
+void TFormMain::ListView1DblClick() {
+    QTreeWidgetItem* item = selectedRow(ListView1);
+    if (!item)
+        return;
+    const int view = views::ViewOfIndexName(item->text(views::IName));
+    if (view > 0)
+        ToolButton14Click(view);
+}
+
+void TFormMain::SpeedButton8Click() {
+    if (FDeleting || !views::CanDeleteWallet(ComboBox->count(), Choice()))
+        return;
+    if (platform::MessageBox(
+            QStringLiteral("Czy jesteś pewien, że chcesz zlikwidować zaznaczony portfel? "
+                           "Pamiętaj, że likwidacja wiąże się, ze sprzedażą wszystkich akcji "
+                           "zgromadzonych w tym portfelu."),
+            platform::Icon::Question, platform::Buttons::YesNo) != platform::Answer::Yes)
+        return;
+    FDeleting = true;
+    L3->setText(QStringLiteral("Proszę czekać..."));
+    QStringList companies;
+    bool ok = true;
+    try {
+        companies = feed::Normalise(feed::GetDataP2P(feed::AllCompanies), Separator);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (FDestroyed)
+        return;
+    if (!ok) {
+        fetchFailed(); // nothing is sold without prices
+        FDeleting = false;
+        return;
+    }
+    // The chooser may have been changed while the prices were asked for: delete what was asked.
+    const QString wallet = ComboBox->currentText();
+    const int number = WalletNumber();
+    for (const views::SaleOrder& order :
+         views::DeletionPlan(companies, openLots(), wallet, Tax, MinTax))
+        DataBase->Sale(order.id, order.numberOf, order.price, order.commission);
+    DataBase->DeleteWallet(number);
+    RebuildPortfolios();
+    ComboBox->setCurrentIndex(0);
+    FDeleting = false;
+    if (!Blokada)
+        L3->clear();
+    ComboBoxChange();
+}
+
+void TFormMain::openWeb(const QString& url) {
+    platform::ShellOpen(url);
+}
+
+void TFormMain::ToolButton9Click() {
+    openWeb(platform::QuoteHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
+            QStringLiteral("&t=SpisTresci"));
+}
+
+void TFormMain::Stronawww1Click() {
+    openWeb(platform::WebHost() + QStringLiteral("/"));
+}
+
+void TFormMain::Zgobd1Click() {
+    openWeb(platform::WebHost() + QStringLiteral("/kontakt-5-brenvo-tarvelio-") + GetVersion() +
+            QStringLiteral("-"));
+}
+
+void TFormMain::Zasugerujnowopcj1Click() {
+    openWeb(platform::WebHost() + QStringLiteral("/kontakt-4-brenvo-tarvelio-") + GetVersion() +
+            QStringLiteral("-"));
+}
+
+void TFormMain::TrayIconClick() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == ListView) {
+                ListViewDblClick();
+                return true;
+            }
+            if (watched == ListView1) {
+                ListView1DblClick();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // The status texts and the profit picture open the portfolio's edit dialog.
+        if ((watched == L0 || watched == L1 || watched == L2 || watched == Image) &&
+            action(QStringLiteral("Edytujbiecyportfel1"))->isEnabled())
+            SpeedButton19Click();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -669,7 +1414,9 @@ void TFormMain::changeEvent(QEvent* event) {
 
 bool TFormMain::event(QEvent* event) {
     const bool result = QMainWindow::event(event);
+    // Queued: the welcome window is destroyed on activation, which must not happen while
+    // the application is still delivering the activation to its windows.
     if (event->type() == QEvent::WindowActivate && !FActivated)
-        FormActivate();
+        QMetaObject::invokeMethod(this, &TFormMain::FormActivate, Qt::QueuedConnection);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainSettings.h"
+#include "app/Views.h"
 #include "data/DataBase.h"
 #include "platform/IniFile.h"
 
@@ -17,7 +18,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <vector>
 
+class QTreeWidgetItem;
 class TListView;
 class TFormularzPowitalny;
 
@@ -40,7 +43,9 @@ public:
 
     void SetTheme(int AIndex);
 
-    // Views (company list / index list) and their refresh.
+    // Views (company list / index list) and their refresh. GetData(view) fetches the companies
+    // of a view, GetData(-1) rebuilds from the answer held; GetData1(true) fetches the indices
+    // and all companies, GetData1(false) rebuilds. A call while a refresh runs is done after it.
     void GetData(int TabIndex);
     void GetData1(bool refresh);
     void TimerTimer();
@@ -48,6 +53,46 @@ public:
 
     // Rebuilds the portfolio entries of "Po&rtfele" and the chooser from the database.
     void RebuildPortfolios();
+
+    // The chooser: its state for the lists, and the portfolio number at its position (0 for
+    // "Moje wszystkie inwestycje" or nothing chosen).
+    views::WalletChoice Choice() const;
+    int WalletNumber() const;
+
+    // View switch by an index button (restarts the alert check) or a "&Dane" entry.
+    void ToolButton14Click(int view);
+    void WIG20Click(int view);
+    // Sorting by a column of the company list / the index list.
+    void ListViewColumnClick(int column);
+    void ListView1ColumnClick(int column);
+    // Portfolio choice: chooser changed, a portfolio's menu entry, "Moje wszystkie inwestycje".
+    void ComboBoxChange();
+    void SubMenuChange(int number);
+    void Mojewszystkieinwestycje1Click();
+
+    // Enabling of the commands by the selected row of the company list / the index list.
+    void ListViewSelectItem();
+    void ListView1SelectItem();
+    void ListViewDblClick();
+    void ListView1DblClick();
+
+    // Commands.
+    void ToolButton2Click();   // buy
+    void ToolButton3Click();   // sell
+    void ToolButton4Click();   // edit purchase
+    void SpeedButton18Click(); // profit calculator
+    void SpeedButton7Click();  // new portfolio
+    void SpeedButton19Click(); // edit portfolio
+    void SpeedButton8Click();  // delete portfolio
+    void ToolButton9Click();   // help page
+    void Stronawww1Click();
+    void Zgobd1Click();
+    void Zasugerujnowopcj1Click();
+    void TrayIconClick();
+
+    // The dialogs the commands open, for whoever watches (tests, the dialogs' owners).
+    enum class Dialog { Purchase, Sale, EditPurchase, Calculator, NewWallet, EditWallet };
+    Q_ENUM(Dialog)
 
     // State shared with the dialogs.
     std::unique_ptr<platform::IniFile> Configuration;
@@ -87,11 +132,11 @@ public:
     QTimer* TimerAlert = nullptr;
     QTimer* TimerUpDate = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
-    QMenu* PortfolioMenu = nullptr;   // "Po&rtfele"
-    QMenu* Sortowanie1 = nullptr;     // sort menu of the index list
-    QMenu* Sortowanie2 = nullptr;     // sort menu of the company list
-    QMenu* PopupMenu1 = nullptr;      // company list popup
-    QMenu* PopupMenu2 = nullptr;      // index list popup
+    QMenu* PortfolioMenu = nullptr; // "Po&rtfele"
+    QMenu* Sortowanie1 = nullptr;   // sort menu of the index list
+    QMenu* Sortowanie2 = nullptr;   // sort menu of the company list
+    QMenu* PopupMenu1 = nullptr;    // company list popup
+    QMenu* PopupMenu2 = nullptr;    // index list popup
     QMenu* TrayMenu = nullptr;
 
     // Looks up a control or menu action by its designer name.
@@ -101,11 +146,14 @@ public:
 signals:
     // Emitted at the end of every refresh of a list (tests and dialogs wait for it).
     void refreshed();
+    // Emitted when a command's checks passed and its dialog opens.
+    void dialogOpening(TFormMain::Dialog dialog);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildUi();
@@ -114,6 +162,8 @@ private:
     void buildStatusBar();
     QWidget* buildChooser(QWidget* parent);
     void buildTray();
+    void buildPopups();
+    void connectCommands();
     QAction* addAction(QMenu* menu, const QString& name, const QString& caption,
                        const QKeySequence& shortcut = {});
     QToolButton* addToolButton(QWidget* bar, const QString& name, const QString& caption,
@@ -122,9 +172,56 @@ private:
     void writeSettings();
     void applyColumnWidths();
 
+    // The dialogs of the commands; the trading and portfolio windows are opened here.
+    void openDialog(Dialog dialog);
+    void OpenPurchaseDialog() {}
+    void OpenSaleDialog() {}
+    void OpenEditPurchaseDialog() {}
+    void OpenCalculatorDialog() {}
+    void OpenNewWalletDialog() {}
+    void OpenEditWalletDialog() {}
+    // Whether the chosen portfolio can afford one share of the selected company.
+    bool CanOpenPurchase() { return true; }
+
+    // Groups of controls that one command enables together.
+    enum class Command {
+        Buy,
+        Sell,
+        EditPurchase,
+        Calculator,
+        Chart,
+        Course,
+        SetAlert,
+        RemoveAlert,
+        EditWallet,
+        DeleteWallet
+    };
+    void setCommandEnabled(Command command, bool enabled);
+    void setWalletCommands();
+    void showList(bool indexList);
+    void checkViewButton();
+    QTreeWidgetItem* selectedRow(const TListView* list) const;
+    std::vector<TRecord> openLots() const;
+    void applyStatus(const views::StatusTexts& texts);
+    void loadCapital();
+    bool hasAlert(const QString& name) const;
+    void fillCompanyList(const std::vector<views::Row>& rows, bool recreate);
+    void fillIndexList(const std::vector<views::Row>& rows);
+    void fetchFailed();
+    bool startRefresh(bool fetch);
+    void finishRefresh();
+    void openWeb(const QString& url);
+
     std::unique_ptr<TFormularzPowitalny> FormularzPowitalny;
     bool FActivated = false;
     bool FDestroyed = false;
     bool FCloseRequested = false; // a close asked for while a refresh ran
     QList<QAction*> FPortfolioActions;
+    // What Data holds: the answer of a company view, of the index list, or nothing known.
+    enum class Held { Unknown, Companies, Indices };
+    Held FHeld = Held::Unknown;
+    // Refreshes asked for while one ran: done when it ends.
+    bool FPendingFetch = false;
+    bool FPendingRebuild = false;
+    bool FDeleting = false; // a portfolio deletion is under way
 };

@@ -9,8 +9,8 @@ const QString Printers = QStringLiteral("Printers");
 
 void MainSettings::Read(const platform::IniFile& ini) {
     for (int c = 0; c < CompanyColumns; ++c)
-        Column[c] = ini.ReadInteger(Interface, QStringLiteral("Column%1").arg(c),
-                                    DefaultCompanyWidths[c]);
+        Column[c] =
+            ini.ReadInteger(Interface, QStringLiteral("Column%1").arg(c), DefaultCompanyWidths[c]);
     for (int c = 0; c < IndexColumns; ++c)
         ColumnIndex[c] = ini.ReadInteger(Interface, QStringLiteral("ColumnIndex%1").arg(c),
                                          DefaultIndexWidths[c]);

@@ -11,7 +11,7 @@ struct MainSettings {
     static constexpr std::array<int, CompanyColumns> DefaultCompanyWidths{
         120, 0, 55, 0, 60, 65, 65, 65, 60, 65, 0, 0, 75, 85, 0, 50, 65, 55, 55, 0, 150};
     static constexpr std::array<int, IndexColumns> DefaultIndexWidths{150, 80, 80, 60, 70, 70,
-                                                                       90, 70, 90, 90, 60};
+                                                                      90,  70, 90, 90, 60};
 
     // [Parametrs]
     double Tax = 0.25;
@@ -31,7 +31,7 @@ struct MainSettings {
     bool ToTrayIcon = false;
     // [Program]
     bool Update = true;
-    int Version = 0;    // written only
+    int Version = 0; // written only
     // [Printers]
     int Orientation = 1; // written only: 0 landscape, 1 otherwise
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 
 namespace pictures {
@@ -85,9 +86,9 @@ void wallet(QPainter& p, QRectF r, const QColor& color) {
     p.setBrush(color);
     p.drawRoundedRect(r.adjusted(0, r.height() * 0.2, 0, 0), 4, 4);
     p.setBrush(color.lighter(130));
-    p.drawRoundedRect(QRectF(r.right() - r.width() * 0.35, r.center().y(), r.width() * 0.35,
-                             r.height() * 0.28),
-                      2, 2);
+    p.drawRoundedRect(
+        QRectF(r.right() - r.width() * 0.35, r.center().y(), r.width() * 0.35, r.height() * 0.28),
+        2, 2);
 }
 
 void badge(QPainter& p, QRectF r, const QString& sign, const QColor& color) {
@@ -149,8 +150,8 @@ QPixmap drawTool(Tool tool, int size) {
         p.setBrush(QColor(90, 95, 110));
         p.drawRoundedRect(r.adjusted(r.width() * 0.12, 0, -r.width() * 0.12, 0), 3, 3);
         p.setBrush(QColor(200, 230, 200));
-        p.drawRect(QRectF(r.left() + r.width() * 0.22, r.top() + r.height() * 0.1,
-                          r.width() * 0.56, r.height() * 0.22));
+        p.drawRect(QRectF(r.left() + r.width() * 0.22, r.top() + r.height() * 0.1, r.width() * 0.56,
+                          r.height() * 0.22));
         p.setBrush(Qt::white);
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col)
@@ -195,8 +196,8 @@ QPixmap drawTool(Tool tool, int size) {
             p.save();
             p.translate(c);
             p.rotate(i * 45);
-            p.drawRect(QRectF(-r.width() * 0.09, -r.height() * 0.5, r.width() * 0.18,
-                              r.height() * 0.25));
+            p.drawRect(
+                QRectF(-r.width() * 0.09, -r.height() * 0.5, r.width() * 0.18, r.height() * 0.25));
             p.restore();
         }
         p.drawEllipse(c, r.width() * 0.34, r.height() * 0.34);
@@ -272,16 +273,36 @@ QPixmap drawRow(int index, int size) {
     const int holding = base % 3 - 1;
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    arrow(p, QRectF(size * 0.05, size * 0.1, size * 0.55, size * 0.8), day, directionColor(day));
+    arrow(p, QRectF(size * 0.02, size * 0.1, size * 0.52, size * 0.8), day, directionColor(day));
     if (holding != 0) {
-        p.setPen(QPen(directionColor(holding).darker(130), 0.8));
+        // The holding: a coin with a plus for a profit, a minus for a loss.
+        const QRectF coin(size * 0.56, size * 0.5, size * 0.44, size * 0.44);
+        p.setPen(QPen(directionColor(holding).darker(140), size / 24.0));
         p.setBrush(directionColor(holding));
-        p.drawEllipse(QRectF(size * 0.62, size * 0.55, size * 0.36, size * 0.36));
+        p.drawEllipse(coin);
+        p.setPen(QPen(Qt::white, std::max(1.0, size / 14.0), Qt::SolidLine, Qt::FlatCap));
+        const QPointF c = coin.center();
+        const double d = coin.width() * 0.28;
+        p.drawLine(QPointF(c.x() - d, c.y()), QPointF(c.x() + d, c.y()));
+        if (holding > 0)
+            p.drawLine(QPointF(c.x(), c.y() - d), QPointF(c.x(), c.y() + d));
     }
     if (alert) {
-        p.setPen(QPen(Gold.darker(150), 0.8));
+        // The alert: a small bell.
+        const QRectF bell(size * 0.6, size * 0.02, size * 0.38, size * 0.42);
+        QPainterPath path;
+        path.moveTo(bell.center().x(), bell.top());
+        path.cubicTo(bell.right(), bell.top(), bell.right() - bell.width() * 0.1,
+                     bell.bottom() - bell.height() * 0.2, bell.right(),
+                     bell.bottom() - bell.height() * 0.15);
+        path.lineTo(bell.left(), bell.bottom() - bell.height() * 0.15);
+        path.cubicTo(bell.left() + bell.width() * 0.1, bell.bottom() - bell.height() * 0.2,
+                     bell.left(), bell.top(), bell.center().x(), bell.top());
+        p.setPen(QPen(Gold.darker(160), size / 24.0));
         p.setBrush(Gold);
-        p.drawEllipse(QRectF(size * 0.62, size * 0.05, size * 0.34, size * 0.34));
+        p.drawPath(path);
+        p.drawEllipse(QPointF(bell.center().x(), bell.bottom() - bell.height() * 0.05),
+                      bell.width() * 0.14, bell.width() * 0.14);
     }
     return pixmap;
 }

@@ -7,10 +7,29 @@
 namespace pictures {
 
 enum class Tool {
-    Buy, Sell, EditTransaction, Calculator, Chart, History, Archive,
-    NewWallet, EditWallet, DeleteWallet, Settings, Help,
-    Indices, Wig20, Wig30, MWig40, SWig80, Wig, NewConnect, MyInvestments,
-    Refresh, Rates, Alert
+    Buy,
+    Sell,
+    EditTransaction,
+    Calculator,
+    Chart,
+    History,
+    Archive,
+    NewWallet,
+    EditWallet,
+    DeleteWallet,
+    Settings,
+    Help,
+    Indices,
+    Wig20,
+    Wig30,
+    MWig40,
+    SWig80,
+    Wig,
+    NewConnect,
+    MyInvestments,
+    Refresh,
+    Rates,
+    Alert
 };
 
 QIcon ToolIcon(Tool tool);

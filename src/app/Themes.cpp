@@ -40,8 +40,8 @@ QPalette paletteOf(const Scheme& s) {
     p.setColor(QPalette::ToolTipBase, QColor(s.base));
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::PlaceholderText, text.lighter(150));
-    const QColor disabled = QColor(s.window).lightness() > 128 ? QColor(140, 140, 140)
-                                                               : QColor(130, 130, 130);
+    const QColor disabled =
+        QColor(s.window).lightness() > 128 ? QColor(140, 140, 140) : QColor(130, 130, 130);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabled);
     return p;

@@ -36,20 +36,26 @@ int main(int argc, char** argv) {
     InstallUiPlatform();
 
     TFormMain form;
-    form.FormCreate(true);
-    form.show();
 
-    // SIGTERM and SIGINT end the program as a normal close, also during a modal dialog.
+    // SIGTERM and SIGINT end the program as a normal close, also during a modal dialog and
+    // during the start-up (whose first refresh may show a message).
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
     }
+    bool terminated = false;
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        terminated = true;
         form.FormDestroy();
         QCoreApplication::exit(0);
     });
+
+    form.FormCreate(true);
+    if (terminated)
+        return 0; // ended before the main loop started
+    form.show();
     return app.exec();
 }

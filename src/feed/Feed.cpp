@@ -4,10 +4,12 @@
 #include "platform/Http.h"
 #include "platform/Numbers.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace feed {
@@ -54,18 +56,30 @@ QString GetData1P2P() {
 }
 
 QStringList Normalise(const QString& answer, QChar separator) {
-    QString text = answer;
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineBreak);
-    // A final line break ends the last line; it does not open an empty one.
-    if (!lines.isEmpty() && lines.last().isEmpty() && !text.isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        line.remove(QLatin1Char(' '));
-        if (separator == QLatin1Char('.'))
-            line.replace(QLatin1Char(','), QLatin1Char('.'));
+    // One pass: both decimal marks become the user's, blanks go, CR LF / LF / CR end a line.
+    QStringList lines;
+    const QChar decimal = separator == QLatin1Char('.') ? QLatin1Char('.') : QLatin1Char(',');
+    const QChar* text = answer.constData();
+    const qsizetype size = answer.size();
+    QString line;
+    bool open = false; // characters since the last line break
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(std::exchange(line, QString()));
+            open = false;
+            if (c == QLatin1Char('\r') && i + 1 < size && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        open = true;
+        if (c == QLatin1Char(' '))
+            continue;
+        line += c == QLatin1Char('.') || c == QLatin1Char(',') ? decimal : c;
     }
+    // A final line break ends the last line; it does not open an empty one.
+    if (open)
+        lines.append(line);
     return lines;
 }
 
@@ -75,12 +89,51 @@ int RecordCount(int lines, int recordSize) {
     return (lines - 1) / recordSize + 1;
 }
 
+namespace {
+// Plain quote cells ("-12,34" in the user's format) without the locale machinery: up to 15
+// digits divided by a power of ten is the correctly rounded value, as the locale would give.
+bool PlainDecimal(QStringView text, QChar decimal, double* value) {
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        ++i;
+    qint64 digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the decimal mark; -1: no mark yet
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + (c.unicode() - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == decimal && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction == 0)
+        return false;
+    const double magnitude = double(digits) / PowersOfTen[std::max(fraction, 0)];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+} // namespace
+
 double ToFloat(const QString& value) {
     if (value.isEmpty() || value == QLatin1String("-"))
         return 0;
+    const QString decimal = QLocale().decimalPoint();
+    double plain = 0;
+    if (decimal.size() == 1 && PlainDecimal(value, decimal[0], &plain))
+        return plain;
     bool ok = false;
     const double number = platform::ParseNumber(value, &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(number)) // "nan" and "inf" from outside are no prices
         throw NumberError("'" + value.toStdString() + "' nie jest poprawną liczbą");
     return number;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "server/Service.h"
+
+#include <memory>
+
+// The HTTP side of tarvelio-serwer: the quote server's path and the maker's web pages on
+// 127.0.0.1 only.
+namespace market {
+
+class HttpServer {
+public:
+    explicit HttpServer(const QuoteService& quotes);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds to 127.0.0.1:port (0: any free port); returns the port, or -1 when it failed.
+    int bind(int port);
+    // Serves until stop(); false when the server could not run.
+    bool run();
+    // Ends run() from any thread; safe to call before run() starts and more than once.
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace market

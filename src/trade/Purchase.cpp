@@ -1,0 +1,212 @@
+#include "trade/Purchase.h"
+
+#include "app/FormMain.h"
+#include "app/Pictures.h"
+#include "platform/Clock.h"
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
+#include "trade/Commission.h"
+#include "trade/TradeEntry.h"
+#include "trade/TradeUi.h"
+#include "trade/Trading.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTreeWidgetItem>
+
+namespace {
+
+const QString NoFunds =
+    QStringLiteral("Brak dostępnych środków do dokonania transakcji kupna papierów wartościowych.");
+const QString NoPrice =
+    QStringLiteral("Nie możesz nabyć w tym momencie tego papieru wartościowego. Spróbuj później.");
+
+} // namespace
+
+TFormPurchase::TFormPurchase(TFormMain* main) : TFormBase(main), FMain(main) {
+    setObjectName(QStringLiteral("FormPurchase"));
+    EditKwotaInw = new QLineEdit(this);
+    EditKwotaInw->setObjectName(QStringLiteral("EditKwotaInw"));
+    Edit = new QLineEdit(this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    ComboBox = new QComboBox(this);
+    ComboBox->setObjectName(QStringLiteral("ComboBox"));
+    ComboBox->addItem(QStringLiteral("Moje wszystkie inwestycje"));
+    Edit1 = trade::DerivedField(this, QStringLiteral("Edit1"), true);
+    Edit2 = trade::DerivedField(this, QStringLiteral("Edit2"), false);
+    Button1 = trade::DialogButton(this, QStringLiteral("Button1"), QStringLiteral("&Kupuj"));
+    Button2 = trade::DialogButton(this, QStringLiteral("Button2"), QStringLiteral("&Anuluj"));
+    Button3 = trade::DialogButton(this, QStringLiteral("Button3"), QStringLiteral("&Pomoc"));
+
+    QGridLayout* grid =
+        trade::DialogFrame(this, QStringLiteral("Parametry zakupu"),
+                           pictures::ToolIcon(pictures::Tool::Buy), Button1, Button2, Button3);
+    const std::pair<const char*, QWidget*> rows[] = {{"Kwota inwestycji [zł]", EditKwotaInw},
+                                                     {"Ilość akcji", Edit},
+                                                     {"Nazwa portfela", ComboBox},
+                                                     {"Wymagana kwota [zł]", Edit1},
+                                                     {"Wysokość prowizji [zł]", Edit2}};
+    int row = 0;
+    for (const auto& [caption, field] : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    setTabOrder(EditKwotaInw, Edit);
+    setTabOrder(Edit, ComboBox);
+    setTabOrder(ComboBox, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+
+    trade::FixSize(this);
+
+    connect(Edit, &QLineEdit::textChanged, this, &TFormPurchase::EditChange);
+    connect(EditKwotaInw, &QLineEdit::textChanged, this, &TFormPurchase::EditKwotaInwChange);
+    connect(ComboBox, &QComboBox::currentIndexChanged, this, &TFormPurchase::ComboBoxChange);
+    connect(Edit, &QLineEdit::returnPressed, this, &TFormPurchase::EnterPressed);
+    connect(EditKwotaInw, &QLineEdit::returnPressed, this, &TFormPurchase::EnterPressed);
+    connect(Button1, &QPushButton::clicked, this, &TFormPurchase::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, [] { trade::OpenHelp(QStringLiteral("Kupno")); });
+}
+
+void TFormPurchase::ReadRow() {
+    const QTreeWidgetItem* row = trade::SelectedRow(*FMain);
+    FCompany = row ? row->text(0) : QString();
+    FPrice = row ? trade::ParsePrice(row->text(8)) : std::nullopt;
+}
+
+bool TFormPurchase::SprawdzCzyMoznaKupic() {
+    ReadRow();
+    if (!FPrice) {
+        platform::MessageBox(NoPrice);
+        return false;
+    }
+    if (commission::MaxAffordable(FMain->Capital, *FPrice, FMain->Tax, FMain->MinTax) < 1) {
+        platform::MessageBox(NoFunds);
+        return false;
+    }
+    return true;
+}
+
+void TFormPurchase::showEvent(QShowEvent* event) {
+    TFormBase::showEvent(event);
+    if (!event->spontaneous()) {
+        trade::CentreOnScreen(this);
+        FormShow();
+    }
+}
+
+void TFormPurchase::FormShow() {
+    MoznaZmienicKwoteInw = true;
+    ReadRow();
+    setWindowTitle(FCompany);
+    {
+        const QSignalBlocker block(ComboBox);
+        ComboBox->clear();
+        for (int i = 0; i < FMain->ComboBox->count(); ++i)
+            ComboBox->addItem(FMain->ComboBox->itemText(i), FMain->ComboBox->itemData(i));
+        ComboBox->setCurrentIndex(FMain->ComboBox->currentIndex());
+    }
+    const int n =
+        FPrice ? commission::MaxAffordable(FMain->Capital, *FPrice, FMain->Tax, FMain->MinTax) : 0;
+    {
+        const QSignalBlocker block(Edit);
+        Edit->setText(n > 0 ? QString::number(n) : QString());
+    }
+    EditChange();
+    if (n < 1) {
+        Button1->setEnabled(false);
+        platform::MessageBox(FPrice ? NoFunds : NoPrice);
+    }
+    EditKwotaInw->setFocus();
+}
+
+void TFormPurchase::EditChange() {
+    const QSignalBlocker blockCount(Edit);
+    const QSignalBlocker blockAmount(EditKwotaInw);
+    const trade::PurchaseQuote quote =
+        trade::QuotePurchase(Edit->text(), FPrice, FMain->Capital, FMain->Tax, FMain->MinTax);
+    if (!quote.valid) {
+        Button1->setEnabled(false);
+        Edit1->clear();
+        Edit2->clear();
+        trade::SetAlarm(Edit1, true);
+        trade::SetAlarm(Edit2, true);
+        if (MoznaZmienicKwoteInw)
+            EditKwotaInw->clear();
+        return;
+    }
+    Edit2->setText(platform::FormatFixed(quote.commission));
+    Button1->setEnabled(quote.covered);
+    trade::SetAlarm(Edit1, !quote.covered);
+    trade::SetAlarm(Edit2, !quote.covered);
+    Edit1->setText(platform::FormatFixed(quote.amount));
+    if (MoznaZmienicKwoteInw)
+        EditKwotaInw->setText(Edit1->text());
+    if (ComboBox->currentIndex() < 1) // "Moje wszystkie inwestycje" is not a portfolio
+        Button1->setEnabled(false);
+}
+
+void TFormPurchase::EditKwotaInwChange() {
+    MoznaZmienicKwoteInw = false;
+    {
+        const QSignalBlocker blockAmount(EditKwotaInw);
+        const std::optional<int> n =
+            trade::SharesForAmount(EditKwotaInw->text(), FPrice, FMain->Tax, FMain->MinTax);
+        {
+            const QSignalBlocker blockCount(Edit);
+            Edit->setText(n ? QString::number(*n) : QString());
+        }
+        EditChange();
+    }
+    MoznaZmienicKwoteInw = true;
+}
+
+void TFormPurchase::ComboBoxChange() {
+    trade::ShowPortfolio(*FMain, ComboBox->currentIndex());
+    EditChange();
+}
+
+void TFormPurchase::EnterPressed() {
+    if (Button1->isEnabled())
+        Button1Click();
+}
+
+void TFormPurchase::Button1Click() {
+    if (!Button1->isEnabled())
+        return;
+    // Checked again here: only a count the funds cover, into a real portfolio, is recorded.
+    const int position = ComboBox->currentIndex();
+    const int wallet = trade::WalletAt(ComboBox, position);
+    const trade::PurchaseQuote quote =
+        trade::QuotePurchase(Edit->text(), FPrice, FMain->Capital, FMain->Tax, FMain->MinTax);
+    const std::optional<double> amount = trade::ParseAmount(Edit1->text());
+    const std::optional<double> commission = trade::ParseAmount(Edit2->text());
+    if (!quote.valid || !quote.covered || wallet < 1 || !amount || !commission)
+        return;
+    trade::PurchaseOrder order;
+    order.wallet = wallet;
+    order.company = FCompany;
+    order.index = trade::ViewName(FMain->windowTitle());
+    order.dateTime = platform::Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    order.price = *FPrice;
+    order.shares = quote.shares;
+    order.amount = *amount;
+    order.commission = *commission;
+    const std::optional<double> left =
+        trade::RecordPurchase(*FMain->DataBase, order, FMain->Capital);
+    if (!left)
+        return;
+    FMain->Capital = *left;
+    {
+        const QSignalBlocker block(FMain->ComboBox);
+        FMain->ComboBox->setCurrentIndex(position);
+    }
+    trade::RebuildView(*FMain);
+    accept();
+}

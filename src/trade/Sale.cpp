@@ -1,0 +1,135 @@
+#include "trade/Sale.h"
+
+#include "app/FormMain.h"
+#include "app/Pictures.h"
+#include "platform/Numbers.h"
+#include "trade/TradeEntry.h"
+#include "trade/TradeUi.h"
+#include "trade/Trading.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// Columns of the company list that describe a held lot.
+constexpr int LastPriceColumn = 8;
+constexpr int HeldColumn = 15;
+constexpr int LotColumn = 19;
+constexpr int WalletColumn = 20;
+
+} // namespace
+
+TFormSale::TFormSale(TFormMain* main) : TFormBase(main), FMain(main) {
+    setObjectName(QStringLiteral("FormSale"));
+    Edit = new QLineEdit(this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit1 = trade::DerivedField(this, QStringLiteral("Edit1"), false);
+    Edit2 = trade::DerivedField(this, QStringLiteral("Edit2"), true);
+    Button1 = trade::DialogButton(this, QStringLiteral("Button1"), QStringLiteral("&Sprzedaj"));
+    Button2 = trade::DialogButton(this, QStringLiteral("Button2"), QStringLiteral("&Anuluj"));
+    Button3 = trade::DialogButton(this, QStringLiteral("Button3"), QStringLiteral("&Pomoc"));
+
+    QGridLayout* grid =
+        trade::DialogFrame(this, QStringLiteral("Parametry sprzedaży"),
+                           pictures::ToolIcon(pictures::Tool::Sell), Button1, Button2, Button3);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Ilość akcji", Edit}, {"Wysokość prowizji [zł]", Edit1}, {"Kwota do wypłaty [zł]", Edit2}};
+    int row = 0;
+    for (const auto& [caption, field] : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    setTabOrder(Edit, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+
+    trade::FixSize(this);
+
+    connect(Edit, &QLineEdit::textChanged, this, &TFormSale::EditChange);
+    for (QLineEdit* field : {Edit, Edit1, Edit2})
+        connect(field, &QLineEdit::returnPressed, this, &TFormSale::EnterPressed);
+    connect(Button1, &QPushButton::clicked, this, &TFormSale::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this,
+            [] { trade::OpenHelp(QStringLiteral("Sprzedaz")); });
+}
+
+void TFormSale::showEvent(QShowEvent* event) {
+    TFormBase::showEvent(event);
+    if (!event->spontaneous()) {
+        trade::CentreOnScreen(this);
+        FormShow();
+    }
+}
+
+void TFormSale::FormShow() {
+    const QTreeWidgetItem* row = trade::SelectedRow(*FMain);
+    FCompany = row ? row->text(0) : QString();
+    FPrice = row ? trade::ParsePrice(row->text(LastPriceColumn)) : std::nullopt;
+    FHeld = row ? trade::ParseShares(row->text(HeldColumn)) : std::nullopt;
+    FLot = row ? row->text(LotColumn) : QString();
+    FWallet = row ? row->text(WalletColumn) : QString();
+    setWindowTitle(FCompany);
+    {
+        const QSignalBlocker block(Edit);
+        Edit->setText(row ? row->text(HeldColumn) : QString());
+    }
+    EditChange();
+    Edit->setFocus();
+}
+
+void TFormSale::EditChange() {
+    const trade::SaleQuote quote =
+        trade::QuoteSale(Edit->text(), FPrice, FHeld, FMain->Tax, FMain->MinTax);
+    if (!quote.valid || FLot.isEmpty()) {
+        Button1->setEnabled(false);
+        Edit1->clear();
+        Edit2->clear();
+        trade::SetAlarm(Edit1, true);
+        trade::SetAlarm(Edit2, true);
+        return;
+    }
+    Edit1->setText(platform::FormatFixed(quote.commission));
+    trade::SetAlarm(Edit1, !quote.covered);
+    trade::SetAlarm(Edit2, !quote.covered);
+    Button1->setEnabled(quote.covered);
+    Edit2->setText(platform::FormatFixed(quote.payout));
+}
+
+void TFormSale::EnterPressed() {
+    if (Button1->isEnabled())
+        Button1Click();
+}
+
+void TFormSale::Button1Click() {
+    if (!Button1->isEnabled())
+        return;
+    // Checked again here: only a count the lot holds is sold.
+    const trade::SaleQuote quote =
+        trade::QuoteSale(Edit->text(), FPrice, FHeld, FMain->Tax, FMain->MinTax);
+    const std::optional<double> commission = trade::ParseAmount(Edit1->text());
+    const std::optional<double> payout = trade::ParseAmount(Edit2->text());
+    if (!quote.valid || !quote.covered || FLot.isEmpty() || !commission || !payout)
+        return;
+    trade::SaleOrder order;
+    order.lot = FLot;
+    order.company = FCompany;
+    order.wallet = FWallet;
+    order.price = *FPrice;
+    order.shares = quote.shares;
+    order.commission = *commission;
+    order.payout = *payout;
+    const trade::SaleResult result = trade::RecordSale(*FMain->DataBase, order);
+    if (!result.recorded)
+        return;
+    if (result.wallet > 0)
+        FMain->Capital = result.capital;
+    trade::RebuildView(*FMain);
+    accept();
+}

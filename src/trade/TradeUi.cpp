@@ -1,0 +1,128 @@
+#include "trade/TradeUi.h"
+
+#include "app/FormMain.h"
+#include "app/Version.h"
+#include "platform/Hosts.h"
+#include "platform/Ui.h"
+#include "ui/ListView.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace trade {
+
+QTreeWidgetItem* SelectedRow(const TFormMain& main) {
+    if (!main.ListView)
+        return nullptr;
+    const QList<QTreeWidgetItem*> selected = main.ListView->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void RebuildView(TFormMain& main) {
+    if (main.Index < 1)
+        main.GetData1(false);
+    else
+        main.GetData(-1);
+}
+
+int WalletAt(const QComboBox* chooser, int position) {
+    if (position < 1)
+        return 0;
+    const QVariant number = chooser->itemData(position);
+    return number.isValid() ? number.toInt() : position;
+}
+
+void ShowPortfolio(TFormMain& main, int position) {
+    {
+        const QSignalBlocker block(main.ComboBox);
+        main.ComboBox->setCurrentIndex(position);
+    }
+    const int number = WalletAt(main.ComboBox, position);
+    if (number > 0 && main.DataBase && number <= main.DataBase->GetWalletCount())
+        main.Capital = main.DataBase->GetWallet(number).Capital;
+    main.ComboBoxChange();
+}
+
+void OpenHelp(const QString& topic) {
+    platform::ShellOpen(platform::WebHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
+                        QStringLiteral("&t=") + topic);
+}
+
+QLineEdit* DerivedField(QWidget* parent, const QString& name, bool bold) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+    if (bold) {
+        QFont font = field->font();
+        font.setBold(true);
+        field->setFont(font);
+    }
+    return field;
+}
+
+void SetAlarm(QLineEdit* field, bool red) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, red ? Qt::red : Qt::black);
+    field->setPalette(palette);
+}
+
+QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setMinimumWidth(80);
+    return button;
+}
+
+QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIcon& picture,
+                         QPushButton* button1, QPushButton* button2, QPushButton* button3) {
+    auto* outer = new QVBoxLayout(dialog);
+    auto* top = new QHBoxLayout;
+    auto* group = new QGroupBox(groupCaption, dialog);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(group);
+    grid->setColumnMinimumWidth(1, 150);
+    top->addWidget(group, 1);
+    auto* image = new QLabel(dialog);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(picture.pixmap(48, 48));
+    image->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    image->setMinimumWidth(56);
+    top->addWidget(image);
+    outer->addLayout(top);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {button1, button2, button3})
+        buttons->addWidget(b);
+    outer->addLayout(buttons);
+    return grid;
+}
+
+void FixSize(QWidget* dialog) {
+    dialog->setFixedSize(dialog->sizeHint());
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+} // namespace trade

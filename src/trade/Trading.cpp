@@ -1,0 +1,102 @@
+#include "trade/Trading.h"
+
+#include "data/DataBase.h"
+#include "trade/Commission.h"
+#include "trade/TradeEntry.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace trade {
+
+namespace {
+
+// Funds after a trade: a result within binary noise of whole grosze is kept at whole grosze,
+// so a balance spent to the last grosz is 0 and not a tiny negative number.
+double Settle(double funds) {
+    const double cents = commission::Cents(funds);
+    return std::fabs(funds - cents) <= 1e-9 * std::max(1.0, std::fabs(funds)) ? cents : funds;
+}
+
+std::optional<TRecord> FindLot(const TDataBase& db, const QString& id) {
+    for (int i = 0; i < db.GetCount(); ++i) {
+        TRecord lot = db.Get(i);
+        if (lot.ID == id)
+            return lot;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int FindWallet(const TDataBase& db, const QString& name) {
+    for (int n = 1; n <= db.GetWalletCount(); ++n)
+        if (db.GetWallet(n).Name == name)
+            return n;
+    return 0;
+}
+
+std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds) {
+    if (order.wallet < 1 || order.wallet > db.GetWalletCount() || order.shares < 1 ||
+        !(order.price > 0) || !std::isfinite(order.amount) ||
+        !commission::Covers(funds, order.amount))
+        return std::nullopt;
+    const TWallet wallet = db.GetWallet(order.wallet);
+    const QString id = db.Buy(order.company, wallet.Name, order.index, order.dateTime, order.price,
+                              order.shares, order.amount, order.commission);
+    if (id.isEmpty())
+        return std::nullopt; // a full table; the database has told the user
+    const double left = Settle(funds - order.amount);
+    db.UpdateWallet(order.wallet, wallet.Name, left);
+    return left;
+}
+
+SaleResult RecordSale(TDataBase& db, const SaleOrder& order) {
+    const std::optional<TRecord> lot = FindLot(db, order.lot);
+    if (!lot || order.shares < 1 || order.shares > lot->NumberOf || !(order.price > 0) ||
+        !std::isfinite(order.payout))
+        return {};
+    SaleResult result;
+    result.wallet = FindWallet(db, order.wallet);
+    if (order.shares < lot->NumberOf) {
+        // The sale transaction first: when the table is full nothing changes.
+        if (!db.AddTransaction(lot->ID, order.company, order.wallet, lot->Index, order.price,
+                               order.shares, order.payout, order.commission))
+            return {};
+        // The remaining shares carry the lot's cost less what the sale brought in.
+        db.Update(lot->ID, {}, {}, {}, {}, 0, lot->NumberOf - order.shares,
+                  lot->Investment - order.payout, 0);
+    } else if (db.Sale(lot->ID, order.shares, order.price, order.commission).isEmpty()) {
+        return {};
+    }
+    result.recorded = true;
+    if (result.wallet > 0) {
+        const TWallet wallet = db.GetWallet(result.wallet);
+        result.capital = Settle(wallet.Capital + order.payout);
+        db.UpdateWallet(result.wallet, wallet.Name, result.capital);
+    }
+    return result;
+}
+
+void UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, const QString& newName,
+                         double capital) {
+    if (wallet < 1 || wallet > db.GetWalletCount())
+        return;
+    db.UpdateWallet(wallet, newName, capital);
+    if (newName == oldName)
+        return;
+    // Lots hold the name as their portfolio field keeps it. Update finds lots by identifier,
+    // so they are collected before any is renamed.
+    const QString stored = StoredWalletName(oldName);
+    QStringList ids;
+    for (int i = 0; i < db.GetCount(); ++i) {
+        const TRecord lot = db.Get(i);
+        if (lot.Wallet == stored)
+            ids << lot.ID;
+    }
+    for (const QString& id : ids)
+        db.Update(id, {}, newName, {}, {}, 0, 0, 0, 0);
+}
+
+} // namespace trade

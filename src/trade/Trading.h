@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class TDataBase;
+
+// The changes a purchase, a sale and a portfolio edit make to the portfolio database.
+namespace trade {
+
+// The number of the first portfolio whose name equals name exactly; 0 when none does.
+int FindWallet(const TDataBase& db, const QString& name);
+
+// Amounts are the two-decimal values the user saw.
+struct PurchaseOrder {
+    int wallet = 0; // portfolio number, 1 .. count
+    QString company;
+    QString index;    // view the shares are bought in
+    QString dateTime; // "yyyy-MM-dd hh:mm:ss"
+    double price = 0;
+    int shares = 0;
+    double amount = 0; // paid, commission included
+    double commission = 0;
+};
+
+// Records the purchase (lot and purchase transaction) and lowers the portfolio's funds from
+// `funds` by the amount. Nothing is recorded, and nothing is returned, unless the portfolio
+// exists, the count is at least 1, the price is above 0 and the funds cover the amount.
+// Returns the funds left.
+std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds);
+
+struct SaleOrder {
+    QString lot;     // identifier of the purchase lot
+    QString company; // company name of the row
+    QString wallet;  // portfolio named in the row
+    double price = 0;
+    int shares = 0;
+    double commission = 0; // as shown
+    double payout = 0;     // as shown
+};
+
+struct SaleResult {
+    bool recorded = false;
+    int wallet = 0;     // number of the portfolio credited; 0 when no portfolio bears the name
+    double capital = 0; // its funds after the sale
+};
+
+// Sells shares of a lot: the whole lot through Sale, fewer shares by lowering the lot (count and
+// cost less the payout) and appending the sale transaction. The payout is credited to the
+// portfolio bearing the row's name, whichever portfolio the main window shows. Nothing is
+// recorded when the lot does not exist or holds fewer shares, or the count is below 1.
+SaleResult RecordSale(TDataBase& db, const SaleOrder& order);
+
+// Renames portfolio `wallet` from oldName to newName and sets its funds. Open lots bearing the
+// old name, and their purchase transactions, take the new name; sales keep the old one.
+void UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, const QString& newName,
+                         double capital);
+
+} // namespace trade

@@ -1,0 +1,209 @@
+#include "feed/Feed.h"
+#include "LocalHttp.h"
+#include "TestSupport.h"
+#include "platform/Numbers.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using testing_support::LocaleScope;
+
+namespace {
+
+// --- normalisation ----------------------------------------------------------------------------
+
+TEST(Normalise, TurnsAnswersIntoLinesWithTheUsersSeparator) {
+    const struct {
+        QString answer;
+        QStringList comma; // separator ','
+        QStringList point; // separator '.'
+    } cases[] = {
+        {QStringLiteral("A\r\nB C\n1.5"), {"A", "BC", "1,5"}, {"A", "BC", "1.5"}},
+        {QStringLiteral("1 234,5"), {"1234,5"}, {"1234.5"}},
+        {QStringLiteral("CD PROJEKT\n230,50\n"), {"CDPROJEKT", "230,50"}, {"CDPROJEKT", "230.50"}},
+        {QStringLiteral("a\rb\r\n\r\nc"), {"a", "b", "", "c"}, {"a", "b", "", "c"}},
+        {QStringLiteral("x\n\n\n"), {"x", "", ""}, {"x", "", ""}},
+        {QStringLiteral("  \n-\n"), {"", "-"}, {"", "-"}},
+        {QStringLiteral("12,34"), {"12,34"}, {"12.34"}},
+        {QStringLiteral("\n"), {""}, {""}},
+        {QString(), {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(feed::Normalise(c.answer, QLatin1Char(',')), c.comma) << c.answer.toStdString();
+        EXPECT_EQ(feed::Normalise(c.answer, QLatin1Char('.')), c.point) << c.answer.toStdString();
+    }
+}
+
+TEST(Normalise, AnyServerSeparatorConvertsUnderEitherLocale) {
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        LocaleScope scope(QString::fromLatin1(locale));
+        const QChar separator = platform::DetectSeparator();
+        EXPECT_EQ(separator, QLatin1Char(QByteArray(locale) == "pl_PL" ? ',' : '.'));
+        for (const char* answer : {"1 234,5", "1 234.5", "1234,5", "1234.5"}) {
+            const QStringList lines = feed::Normalise(QString::fromLatin1(answer), separator);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_DOUBLE_EQ(feed::ToFloat(lines[0]), 1234.5) << locale << " " << answer;
+        }
+    }
+}
+
+// --- numbers ----------------------------------------------------------------------------------
+
+TEST(ToFloat, ConvertsQuoteCellsInTheUsersFormat) {
+    const struct {
+        const char* text;
+        double pl; // under a decimal comma; NAN: an error
+        double en; // under a decimal point
+    } cases[] = {
+        {"-", 0, 0},
+        {"", 0, 0},
+        {"0,00", 0, NAN},
+        {"12,34", 12.34, NAN},
+        {"12.34", NAN, 12.34},
+        {"-0,83", -0.83, NAN},
+        {"-0.83", NAN, -0.83},
+        {"1234", 1234, 1234},
+        {"1234,5", 1234.5, NAN},
+        {"abc", NAN, NAN},
+        {"12,3x", NAN, NAN},
+        {"--", NAN, NAN},
+        {"1,234.5", NAN, NAN},
+        {"nan", NAN, NAN},
+        {"inf", NAN, NAN},
+        {"-inf", NAN, NAN},
+    };
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        LocaleScope scope(QString::fromLatin1(locale));
+        const bool comma = QByteArray(locale) == "pl_PL";
+        for (const auto& c : cases) {
+            const double expected = comma ? c.pl : c.en;
+            const QString text = QString::fromLatin1(c.text);
+            if (std::isnan(expected)) {
+                EXPECT_THROW(feed::ToFloat(text), feed::NumberError) << locale << " " << c.text;
+            } else {
+                EXPECT_DOUBLE_EQ(feed::ToFloat(text), expected) << locale << " " << c.text;
+            }
+        }
+    }
+}
+
+TEST(ToFloat, GivesTheLocalesValueToTheLastBit) {
+    QRandomGenerator random(2015);
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        LocaleScope scope(QString::fromLatin1(locale));
+        const QChar decimal = platform::DetectSeparator();
+        for (int k = 0; k < 20000; ++k) {
+            const int whole = random.bounded(10);
+            const int fraction = random.bounded(8);
+            QString text = random.bounded(4) == 0 ? QStringLiteral("-") : QString();
+            for (int d = 0; d < whole + 1; ++d)
+                text += QChar(u'0' + random.bounded(10));
+            if (fraction > 0) {
+                text += decimal;
+                for (int d = 0; d < fraction; ++d)
+                    text += QChar(u'0' + random.bounded(10));
+            }
+            bool ok = false;
+            const double expected = platform::ParseNumber(text, &ok);
+            ASSERT_TRUE(ok) << text.toStdString();
+            EXPECT_EQ(feed::ToFloat(text), expected) << locale << " " << text.toStdString();
+        }
+        // Longer or odd forms go the locale's way as well.
+        for (const char* odd : {"12345678901234567,5", "0,1234567890123456789", ",5", "5,", "+5"}) {
+            const QString text = QString::fromLatin1(odd).replace(QLatin1Char(','), decimal);
+            bool ok = false;
+            const double expected = platform::ParseNumber(text, &ok);
+            if (ok) {
+                EXPECT_EQ(feed::ToFloat(text), expected) << locale << " " << odd;
+            } else {
+                EXPECT_THROW(feed::ToFloat(text), feed::NumberError) << locale << " " << odd;
+            }
+        }
+    }
+}
+
+TEST(RecordCount, CountsATrailingPartAsARecord) {
+    const struct {
+        int lines;
+        int size;
+        int records;
+    } cases[] = {{0, 21, 0},  {1, 21, 1},  {21, 21, 1}, {22, 21, 2}, {42, 21, 2},
+                 {43, 21, 3}, {11, 11, 1}, {12, 11, 2}, {-5, 21, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(feed::RecordCount(c.lines, c.size), c.records) << c.lines << "/" << c.size;
+}
+
+TEST(IndexNames, MapBothWaysExactly) {
+    const std::pair<const char*, const char*> table[] = {
+        {"WIG-Ukrain", "WIG-Ukraine"},    {"WIG-SUROWC", "WIG-surowce"},
+        {"WIG-BUDOW", "WIG-budownictwo"}, {"WIG-INFO", "WIG-informatyka"},
+        {"TECHWIG", "TechWIG"},           {"WIG-BANKI", "WIG-banki"},
+        {"WIG-MEDIA", "WIG-media"},       {"WIG-PALIWA", "WIG-paliwa"},
+        {"WIG-SPOZYW", "WIG-spożywczy"},  {"WIG-TELKOM", "WIG-telekomunikacja"},
+        {"WIG-DEWEL", "WIG-deweloperzy"}, {"WIG-CHEMIA", "WIG-chemia"},
+        {"WIG-ENERG", "WIG-energia"},
+    };
+    for (const auto& [server, display] : table) {
+        EXPECT_EQ(feed::DisplayIndexName(QString::fromUtf8(server)), QString::fromUtf8(display));
+        EXPECT_EQ(feed::ServerIndexName(QString::fromUtf8(display)), QString::fromUtf8(server));
+    }
+    for (const char* unchanged :
+         {"WIG20", "mWIG40", "NCIndex", "wig-spozyw", "WIG-Spożywczy", "KGHM"}) {
+        EXPECT_EQ(feed::DisplayIndexName(QString::fromUtf8(unchanged)),
+                  QString::fromUtf8(unchanged));
+        EXPECT_EQ(feed::ServerIndexName(QString::fromUtf8(unchanged)),
+                  QString::fromUtf8(unchanged));
+    }
+}
+
+// --- the requests -----------------------------------------------------------------------------
+
+TEST(Requests, CarryACacheBusterOfOneToSixDigits) {
+    static const QRegularExpression buster(QStringLiteral("^(.*)&p=(\\d{1,6})$"));
+    const QString url = QStringLiteral("http://h/notowania/notowania.php?version=7&index=0");
+    QSet<QString> seen;
+    for (int k = 0; k < 2000; ++k) {
+        const auto m = buster.match(feed::WithCacheBuster(url));
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_EQ(m.captured(1), url);
+        EXPECT_LT(m.captured(2).toInt(), 1000000);
+        EXPECT_FALSE(m.captured(2).size() > 1 && m.captured(2).startsWith(QLatin1Char('0')));
+        seen.insert(m.captured(2));
+    }
+    EXPECT_GT(seen.size(), 1900); // random, so a repeated request is not served from a cache
+}
+
+TEST(Requests, GoToTheQuotePathWithTheirQueries) {
+    LocalHttp server([](const QByteArray&) { return LocalHttp::Answer("x\n"); });
+    EnvScope host("TARVELIO_QUOTE_HOST", server.address());
+    const QStringList expected = {"version=7&index=0",
+                                  "version=7&index=1",
+                                  "version=7&index=2",
+                                  "version=7&index=3",
+                                  "version=7&index=13",
+                                  "version=7&index=22",
+                                  "version=7&index=23",
+                                  "version=7&index=50",
+                                  "version=7&index=-2",
+                                  "version=8&index=-1",
+                                  "name=KGHM&date1=2024-01-02&date2=2024-03-15",
+                                  "name=WIG-SPOZYW",
+                                  "date=2024-03-14",
+                                  "indeksy=1&date=2024-03-14"};
+    for (const int index : {0, 1, 2, 3, 13, 22, 23, 50, -2})
+        EXPECT_EQ(feed::GetDataP2P(index), QStringLiteral("x\n"));
+    EXPECT_EQ(feed::GetData1P2P(), QStringLiteral("x\n"));
+    for (const QString& query : expected.mid(10))
+        feed::Get(feed::QuoteUrl(query));
+    ASSERT_EQ(server.requests.size(), expected.size());
+    for (qsizetype k = 0; k < expected.size(); ++k) {
+        const QRegularExpression line(
+            QStringLiteral("^GET /notowania/notowania\\.php\\?%1&p=\\d{1,6} HTTP/1\\.1$")
+                .arg(QRegularExpression::escape(expected[k])));
+        EXPECT_TRUE(line.match(QString::fromLatin1(server.requests[k])).hasMatch())
+            << server.requests[k].constData();
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "MarketServer.h"
+#include "platform/Http.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using testing_support::MarketServer;
+
+namespace {
+
+const char* const ListPath = "/notowania/notowania.php?version=7&index=13&p=1";
+
+struct RawAnswer {
+    int status = 0; // 0: no HTTP answer
+    QByteArray head;
+    QByteArray body;
+};
+
+QByteArray Header(const QByteArray& head, const QByteArray& name) {
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.toLower().startsWith(name.toLower() + ":"))
+            return trimmed.mid(name.size() + 1).trimmed();
+    }
+    return {};
+}
+
+// Sends bytes as they are and reads one answer (until its length is complete, the server
+// closes the connection or the time is up).
+RawAnswer Raw(int port, const QByteArray& request, int timeoutMs = 5000) {
+    RawAnswer answer;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(timeoutMs))
+        return answer;
+    socket.write(request);
+    socket.waitForBytesWritten(timeoutMs);
+    QByteArray data;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (socket.waitForReadyRead(50))
+            data += socket.readAll();
+        else if (socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        const qsizetype split = data.indexOf("\r\n\r\n");
+        if (split >= 0 &&
+            data.size() - split - 4 >= Header(data.left(split), "Content-Length").toLongLong())
+            break;
+    }
+    data += socket.readAll();
+    const qsizetype split = data.indexOf("\r\n\r\n");
+    if (!data.startsWith("HTTP/1.") || split < 0)
+        return answer;
+    answer.head = data.left(split);
+    answer.body = data.mid(split + 4);
+    answer.status = data.mid(9, 3).toInt();
+    return answer;
+}
+
+RawAnswer Get(int port, const QByteArray& target) {
+    return Raw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+QByteArray Header(const RawAnswer& answer, const QByteArray& name) {
+    return Header(answer.head, name);
+}
+
+TEST(Server, PrintsItsAddressFirstAndServesQuotesAndPages) {
+    MarketServer server;
+    ASSERT_TRUE(server.started()) << MarketServer::binaryPath().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:\\d+$"))
+                    .match(server.address())
+                    .hasMatch());
+    EXPECT_EQ(qEnvironmentVariable("TARVELIO_QUOTE_HOST"), server.address());
+
+    const RawAnswer list = Get(server.port(), ListPath);
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(Header(list, "Content-Type"), "text/plain; charset=windows-1250");
+    EXPECT_TRUE(list.body.startsWith("11 BIT\n11B\n"));
+
+    const struct {
+        const char* target;
+        int status;
+        QString text; // decoded by the declared character set
+    } pages[] = {
+        {"/", 200, QStringLiteral("Brenvo Tarvelio")},
+        {"/pomoc.php?v=5.8.2015&t=Sprzedaz", 200, QStringLiteral("Sprzedaż akcji")},
+        {"/pomoc.php?v=5.8.2015&t=SpisTresci", 200, QStringLiteral("Spis treści")},
+        {"/kontakt-5-brenvo-tarvelio-5.8.2015-", 200, QStringLiteral("Zgłoś błąd")},
+        {"/kontakt-4-brenvo-tarvelio-5.8.2015-", 200, QStringLiteral("Zasugeruj nową opcję")},
+        {"/brenvo-tarvelio-wersje", 200, QStringLiteral("Historia zmian")},
+        {"/nie-ma-takiej-strony", 404, QString()},
+        {"/notowania/", 404, QString()},
+    };
+    for (const auto& page : pages) {
+        const platform::HttpReply reply =
+            platform::HttpGet(QUrl(server.address() + QLatin1String(page.target)), 5000);
+        EXPECT_EQ(reply.status, page.status) << page.target;
+        EXPECT_TRUE(reply.text.contains(page.text)) << page.target;
+    }
+}
+
+TEST(Server, EndsCleanlyOnSigtermAndSigint) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        MarketServer server;
+        ASSERT_TRUE(server.started());
+        // With a client connected, too.
+        QTcpSocket idle;
+        idle.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+        ASSERT_TRUE(idle.waitForConnected(2000));
+        ::kill(pid_t(server.process().processId()), signal);
+        ASSERT_TRUE(server.process().waitForFinished(10000)) << signal;
+        EXPECT_EQ(server.process().exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(server.process().exitCode(), 0) << signal;
+    }
+}
+
+TEST(Server, RefusesBadCommandLines) {
+    const QStringList cases[] = {
+        {"--port", "abc"},
+        {"--port", "70000"},
+        {"--port", "-1"},
+        {"--seed", "x"},
+        {"--clock", "2024-13-01 00:00:00"},
+        {"--clock", "jutro"},
+        {"--nieznana"},
+        {"zbędny"},
+    };
+    for (const QStringList& arguments : cases) {
+        QProcess process;
+        process.start(MarketServer::binaryPath(), arguments);
+        ASSERT_TRUE(process.waitForFinished(5000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(process.readAllStandardError().startsWith("tarvelio-serwer: "));
+    }
+}
+
+TEST(Server, ListensOnTheGivenPortAndReportsABusyOne) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    {
+        MarketServer busy(QStringLiteral("2024-03-15 12:00:00"), 7,
+                          {QStringLiteral("--port"), QString::number(port)});
+        EXPECT_FALSE(busy.started());
+        if (busy.process().state() != QProcess::NotRunning) {
+            ASSERT_TRUE(busy.process().waitForFinished(5000));
+        }
+        EXPECT_EQ(busy.process().exitCode(), 1);
+    }
+    probe.close();
+    // "--port" given twice: the last one counts, as with every option of the parser.
+    MarketServer fixed(QStringLiteral("2024-03-15 12:00:00"), 7,
+                       {QStringLiteral("--port"), QString::number(port)});
+    ASSERT_TRUE(fixed.started());
+    EXPECT_EQ(fixed.port(), port);
+    EXPECT_EQ(Get(port, ListPath).status, 200);
+}
+
+TEST(Server, GarbageLeavesItAnswering) {
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    const int port = server.port();
+    const QByteArray reference = Get(port, ListPath).body;
+    ASSERT_FALSE(reference.isEmpty());
+
+    QByteArray junk(4096, '\0');
+    for (char& c : junk)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray garbage[] = {
+        "GARBAGE\r\n\r\n",
+        junk,
+        "GET /" + QByteArray(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+        "GET /notowania/notowania.php?name=%ff%fe%00&p=1 HTTP/1.1\r\nHost: x\r\n"
+        "Connection: close\r\n\r\n",
+        "GET /notowania/notowania.php?%zz=%%&date=%&version HTTP/1.1\r\nHost: x\r\n"
+        "Connection: close\r\n\r\n",
+        "GET /notowania/notowania.php?version=7&index=13 HTTP/1.1\r\nHost: x\r\n" +
+            QByteArray("X-Long: ") + QByteArray(100000, 'x') + "\r\n\r\n",
+        "POST /notowania/notowania.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n"
+        "Connection: close\r\n\r\n" +
+            QByteArray(1000, 'y'),
+    };
+    for (const QByteArray& bytes : garbage) {
+        const RawAnswer answer = Raw(port, bytes, 4000);
+        // Refused, or (a name that is not one) answered with nothing.
+        EXPECT_TRUE(answer.status >= 400 || (answer.status == 200 && answer.body.isEmpty()))
+            << bytes.left(60).toStdString();
+    }
+    // A request cut short by a client that goes away.
+    EXPECT_EQ(Raw(port, "GET /notowania/notowania.php?version=7&ind", 200).status, 0);
+
+    // Idle connections that never send a request do not keep others waiting.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int k = 0; k < 8; ++k) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+        ASSERT_TRUE(idle.back()->waitForConnected(2000));
+    }
+    const platform::HttpReply reply =
+        platform::HttpGet(QUrl(server.address() + QLatin1String(ListPath)), 2000);
+    EXPECT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(reply.body, reference);
+    EXPECT_EQ(server.process().state(), QProcess::Running);
+}
+
+} // namespace

@@ -1,0 +1,751 @@
+#include "TestSupport.h"
+#include "app/FormMain.h"
+#include "data/DataBase.h"
+#include "platform/Clock.h"
+#include "platform/Hosts.h"
+#include "platform/IniFile.h"
+#include "platform/Numbers.h"
+#include "trade/EditWallet.h"
+#include "trade/Purchase.h"
+#include "trade/Sale.h"
+#include "trade/Trading.h"
+#include "trade/Wallet.h"
+#include "ui/ListView.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testing_support::LocaleScope;
+using testing_support::MessageRecorder;
+using testing_support::OpenRecorder;
+using testing_support::TempFolders;
+
+namespace {
+
+const QString First = QStringLiteral("Mój pierwszy portfel");
+const QString NoFunds =
+    QStringLiteral("Brak dostępnych środków do dokonania transakcji kupna papierów wartościowych.");
+const QString NoPrice =
+    QStringLiteral("Nie możesz nabyć w tym momencie tego papieru wartościowego. Spróbuj później.");
+const QString Duplicate = QStringLiteral("Portfel o takiej nazwie już istnieje");
+const QString SaveQuestion = QStringLiteral("Czy chcesz zapamiętać wprowadzone modyfikacje?");
+
+// A main window over fresh record files, with one portfolio of 50000 zł chosen, the default
+// commission and the WIG20 view; runs under the locale given as the parameter.
+class TradeDialogs : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        platform::setNow(QDateTime(QDate(2015, 6, 1), QTime(12, 34, 56)));
+        main = std::make_unique<TFormMain>();
+        main->Separator = platform::DetectSeparator();
+        main->Configuration = std::make_unique<platform::IniFile>(
+            QDir(folders.profile()).filePath(QStringLiteral("tarvset.ini")));
+        main->DataBase = std::make_unique<TDataBase>();
+        main->DataBase->AddWallet(First, 50000);
+        main->Tax = 0.25;
+        main->MinTax = 2.5;
+        main->Index = 1;
+        main->setWindowTitle(QStringLiteral("Brenvo Tarvelio - WIG20"));
+        main->RebuildPortfolios();
+        choose(1);
+    }
+    void TearDown() override { platform::setNow(std::nullopt); }
+
+    TDataBase& db() { return *main->DataBase; }
+
+    // A number written with a point, in the user's format.
+    QString num(const char* text) const {
+        return QString::fromLatin1(text).replace(QLatin1Char('.'), main->Separator);
+    }
+
+    // The main window shows a chooser position, with its funds.
+    void choose(int position) {
+        main->ComboBox->setCurrentIndex(position);
+        if (position > 0)
+            main->Capital = db().GetWallet(position).Capital;
+    }
+
+    void setFunds(int wallet, double capital) {
+        db().UpdateWallet(wallet, db().GetWallet(wallet).Name, capital);
+        if (main->ComboBox->currentIndex() == wallet)
+            main->Capital = capital;
+    }
+
+    int addWallet(const QString& name, double capital) {
+        db().AddWallet(name, capital);
+        const int position = main->ComboBox->currentIndex();
+        main->RebuildPortfolios();
+        main->ComboBox->setCurrentIndex(position);
+        return db().GetWalletCount();
+    }
+
+    // A purchase already made: the lot, and the funds lowered.
+    QString bought(int wallet, const QString& company, int shares, double price, double amount) {
+        const TWallet w = db().GetWallet(wallet);
+        const QString id =
+            db().Buy(company, w.Name, QStringLiteral("WIG20"),
+                     QStringLiteral("2015-05-29 11:00:00"), price, shares, amount, 2.5);
+        setFunds(wallet, w.Capital - amount);
+        return id;
+    }
+
+    QTreeWidgetItem* select(const QStringList& cells) {
+        main->ListView->clear();
+        QTreeWidgetItem* item = main->ListView->addRow(cells);
+        main->ListView->setCurrentItem(item);
+        item->setSelected(true);
+        return item;
+    }
+
+    // The row of a company not held, selected.
+    QTreeWidgetItem* selectQuote(const QString& company, const char* lastPrice) {
+        QStringList cells(21, QString());
+        cells[0] = company;
+        cells[1] = company.left(3);
+        cells[2] = QStringLiteral("12:30:00");
+        cells[8] = num(lastPrice);
+        cells[9] = num("1.50");
+        return select(cells);
+    }
+
+    // The row of a held lot, selected.
+    QTreeWidgetItem* selectLot(const QString& id, const char* lastPrice) {
+        const TRecord lot = db().GetByID(id);
+        QStringList cells(21, QString());
+        cells[0] = lot.Name;
+        cells[8] = num(lastPrice);
+        cells[13] = lot.DateTime;
+        cells[14] = platform::FormatFixed(lot.Price);
+        cells[15] = platform::FormatFixed(lot.NumberOf, 0);
+        cells[16] = num("0.00");
+        cells[17] = num("0.00");
+        cells[18] = num("0.00");
+        cells[19] = lot.ID;
+        cells[20] = lot.Wallet;
+        return select(cells);
+    }
+
+    static void type(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
+    }
+    static void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void enter(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Return); }
+    static bool red(const QLineEdit* edit) {
+        return edit->palette().color(QPalette::Text) == QColor(Qt::red);
+    }
+
+    QStringList portfolioMenu() const {
+        QStringList texts;
+        for (QAction* a : main->PortfolioMenu->actions())
+            texts << a->text();
+        return texts;
+    }
+
+    TempFolders folders;
+    LocaleScope locale{QString::fromLatin1(GetParam())};
+    MessageRecorder messages;
+    OpenRecorder opens;
+    std::unique_ptr<TFormMain> main;
+};
+
+TEST_P(TradeDialogs, ControlsCarryTheirDesignerNames) {
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase purchase(main.get());
+    TFormSale sale(main.get());
+    TFormWallet wallet(main.get());
+    TFormEditWallet editWallet(main.get());
+    const struct {
+        QWidget* dialog;
+        const char* edits;
+        const char* confirm;
+    } dialogs[] = {{&purchase, "EditKwotaInw Edit Edit1 Edit2", "&Kupuj"},
+                   {&sale, "Edit Edit1 Edit2", "&Sprzedaj"},
+                   {&wallet, "Edit Edit1", "&Dodaj"},
+                   {&editWallet, "Edit Edit1", "&Zmień"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.confirm);
+        for (const QString& name : QString::fromLatin1(d.edits).split(QLatin1Char(' ')))
+            EXPECT_NE(d.dialog->findChild<QLineEdit*>(name), nullptr) << name.toStdString();
+        const QPushButton* b1 = d.dialog->findChild<QPushButton*>(QStringLiteral("Button1"));
+        const QPushButton* b2 = d.dialog->findChild<QPushButton*>(QStringLiteral("Button2"));
+        const QPushButton* b3 = d.dialog->findChild<QPushButton*>(QStringLiteral("Button3"));
+        ASSERT_TRUE(b1 && b2 && b3);
+        EXPECT_EQ(b1->text(), QString::fromUtf8(d.confirm));
+        EXPECT_EQ(b2->text(), "&Anuluj");
+        EXPECT_EQ(b3->text(), "&Pomoc");
+    }
+    EXPECT_EQ(purchase.findChild<QComboBox*>(QStringLiteral("ComboBox")), purchase.ComboBox);
+}
+
+// ---- purchase ---------------------------------------------------------------------------
+
+TEST_P(TradeDialogs, PurchaseOpensWithTheLargestAffordableCount) {
+    setFunds(1, 1002.49);
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(main.get());
+    ASSERT_TRUE(dlg.SprawdzCzyMoznaKupic());
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "KGHM");
+    EXPECT_EQ(dlg.Edit->text(), "99"); // 100 would cost 1002.50
+    EXPECT_EQ(dlg.Edit1->text(), num("992.50"));
+    EXPECT_EQ(dlg.Edit2->text(), num("2.50"));
+    EXPECT_EQ(dlg.EditKwotaInw->text(), num("992.50"));
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+    EXPECT_FALSE(red(dlg.Edit1));
+    ASSERT_EQ(dlg.ComboBox->count(), 2);
+    EXPECT_EQ(dlg.ComboBox->itemText(0), "Moje wszystkie inwestycje");
+    EXPECT_EQ(dlg.ComboBox->itemText(1), First);
+    EXPECT_EQ(dlg.ComboBox->currentIndex(), 1);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, PurchaseCountIsCheckedAgainstTheFunds) {
+    const struct {
+        double funds;
+        const char* count;
+        const char* amount;
+        const char* commission;
+        bool covered;
+    } cases[] = {
+        {1002.49, "100", "1002.50", "2.50", false},
+        {1002.50, "100", "1002.50", "2.50", true},
+        {1002.49, "10", "102.50", "2.50", true},
+        {50000, "1000", "10025.00", "25.00", true},
+    };
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " with " << c.funds);
+        setFunds(1, c.funds);
+        TFormPurchase dlg(main.get());
+        dlg.show();
+        type(dlg.Edit, QString::fromLatin1(c.count));
+        EXPECT_EQ(dlg.Edit1->text(), num(c.amount));
+        EXPECT_EQ(dlg.Edit2->text(), num(c.commission));
+        EXPECT_EQ(dlg.EditKwotaInw->text(), num(c.amount)); // follows the count
+        EXPECT_EQ(dlg.Button1->isEnabled(), c.covered);
+        EXPECT_EQ(red(dlg.Edit1), !c.covered);
+        EXPECT_EQ(red(dlg.Edit2), !c.covered);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, PurchaseAmountBeingTypedIsKept) {
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(main.get());
+    dlg.show();
+    type(dlg.EditKwotaInw, QStringLiteral("1000"));
+    EXPECT_EQ(dlg.Edit->text(), "99");
+    EXPECT_EQ(dlg.Edit1->text(), num("992.50"));
+    EXPECT_EQ(dlg.Edit2->text(), num("2.50"));
+    EXPECT_EQ(dlg.EditKwotaInw->text(), "1000");
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+
+    type(dlg.EditKwotaInw, QStringLiteral("abc"));
+    EXPECT_EQ(dlg.Edit->text(), "");
+    EXPECT_EQ(dlg.Edit1->text(), "");
+    EXPECT_EQ(dlg.EditKwotaInw->text(), "abc");
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+
+    // Typing the count again writes the amount again.
+    type(dlg.Edit, QStringLiteral("5"));
+    EXPECT_EQ(dlg.EditKwotaInw->text(), num("52.50"));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, PurchaseBadCountsDisableBuyingSilently) {
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(main.get());
+    dlg.show();
+    for (const char* text : {"", "0", "-5", "abc"}) {
+        SCOPED_TRACE(text);
+        type(dlg.Edit, QString::fromLatin1(text));
+        EXPECT_FALSE(dlg.Button1->isEnabled());
+        EXPECT_EQ(dlg.Edit1->text(), "");
+        EXPECT_EQ(dlg.Edit2->text(), "");
+        EXPECT_TRUE(red(dlg.Edit1));
+        EXPECT_EQ(dlg.EditKwotaInw->text(), "");
+        enter(dlg.Edit);
+        enter(dlg.EditKwotaInw);
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    EXPECT_EQ(db().GetCount(), 0);
+    EXPECT_EQ(db().GetTransactionCount(), 0);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, PurchaseRecordsTheLotAndLowersTheFunds) {
+    setFunds(1, 1002.49);
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(main.get());
+    dlg.show();
+    enter(dlg.EditKwotaInw); // Enter buys while buying is enabled
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_NEAR(main->Capital, 9.99, 1e-9);
+    EXPECT_EQ(main->ComboBox->currentIndex(), 1);
+
+    // What the next start reads from the record files.
+    TDataBase saved(folders.data());
+    ASSERT_EQ(saved.GetCount(), 1);
+    ASSERT_EQ(saved.GetTransactionCount(), 1);
+    for (const TRecord& r : {saved.Get(0), saved.GetTransaction(0)}) {
+        EXPECT_EQ(r.ID, "2015060112345601");
+        EXPECT_EQ(r.Name, "KGHM");
+        EXPECT_EQ(r.Wallet, First);
+        EXPECT_EQ(r.Index, "WIG20");
+        EXPECT_EQ(r.DateTime, "2015-06-01 12:34:56");
+        EXPECT_DOUBLE_EQ(r.Price, 10.0);
+        EXPECT_EQ(r.NumberOf, 99);
+        EXPECT_DOUBLE_EQ(r.Investment, 992.5);
+        EXPECT_DOUBLE_EQ(r.Tax, 2.5);
+    }
+    EXPECT_NEAR(saved.GetWallet(1).Capital, 9.99, 1e-9);
+    EXPECT_DOUBLE_EQ(saved.GetWallet(1).Start, 50000);
+}
+
+TEST_P(TradeDialogs, PurchaseIntoAllPortfoliosIsDisabled) {
+    choose(0);
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(dlg.ComboBox->currentIndex(), 0);
+    EXPECT_FALSE(dlg.Edit1->text().isEmpty()); // affordable, but not into all portfolios
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    press(dlg.Button1);
+    enter(dlg.Edit);
+    EXPECT_EQ(db().GetCount(), 0);
+
+    dlg.ComboBox->setCurrentIndex(1);
+    EXPECT_EQ(main->ComboBox->currentIndex(), 1);
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+    dlg.ComboBox->setCurrentIndex(0);
+    EXPECT_EQ(main->ComboBox->currentIndex(), 0);
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, PurchasePortfolioChoiceSwitchesTheMainWindow) {
+    const int small = addWallet(QStringLiteral("Mały"), 100);
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(main.get());
+    dlg.show();
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+
+    dlg.ComboBox->setCurrentIndex(small);
+    EXPECT_EQ(main->ComboBox->currentIndex(), small);
+    EXPECT_DOUBLE_EQ(main->Capital, 100);
+    EXPECT_FALSE(dlg.Button1->isEnabled()); // the count proposed for 50000 zł
+    EXPECT_TRUE(red(dlg.Edit1));
+
+    type(dlg.Edit, QStringLiteral("5"));
+    EXPECT_EQ(dlg.Edit1->text(), num("52.50"));
+    ASSERT_TRUE(dlg.Button1->isEnabled());
+    press(dlg.Button1);
+    ASSERT_EQ(db().GetCount(), 1);
+    EXPECT_EQ(db().Get(0).Wallet, "Mały");
+    EXPECT_DOUBLE_EQ(db().GetWallet(small).Capital, 47.5);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
+    EXPECT_DOUBLE_EQ(main->Capital, 47.5);
+}
+
+TEST_P(TradeDialogs, PurchaseCheckRefusesWhatCannotBeBought) {
+    const struct {
+        double funds;
+        const char* price;
+        bool agrees;
+        const QString* message;
+    } cases[] = {
+        {12.49, "10.00", false, &NoFunds}, // one share costs 12.50
+        {12.50, "10.00", true, nullptr},   {50000, "0.00", false, &NoPrice},
+        {50000, "-", false, &NoPrice},     {50000, "abc", false, &NoPrice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.funds << " at " << c.price);
+        messages.clear();
+        setFunds(1, c.funds);
+        selectQuote(QStringLiteral("KGHM"), c.price);
+        TFormPurchase dlg(main.get());
+        EXPECT_EQ(dlg.SprawdzCzyMoznaKupic(), c.agrees);
+        if (!c.message) {
+            EXPECT_TRUE(messages.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, *c.message);
+        EXPECT_EQ(messages.shown()[0].title, "Brenvo Tarvelio");
+        EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Information);
+    }
+}
+
+TEST_P(TradeDialogs, PurchaseWithoutAPriceRecordsNothing) {
+    selectQuote(QStringLiteral("KGHM"), "0.00");
+    TFormPurchase dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(messages.texts(), QStringList{NoPrice});
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    type(dlg.EditKwotaInw, QStringLiteral("1000"));
+    EXPECT_EQ(dlg.Edit->text(), "");
+    type(dlg.Edit, QStringLiteral("5"));
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    dlg.Button1Click();
+    EXPECT_EQ(db().GetCount(), 0);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
+}
+
+// ---- sale -------------------------------------------------------------------------------
+
+TEST_P(TradeDialogs, SaleOfFortyOfAHundredKeepsSixty) {
+    const QString id = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
+    selectLot(id, "12.00");
+    TFormSale dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "KGHM");
+    EXPECT_EQ(dlg.Edit->text(), "100"); // the whole lot proposed
+    EXPECT_EQ(dlg.Edit1->text(), num("3.00"));
+    EXPECT_EQ(dlg.Edit2->text(), num("1197.00"));
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+
+    type(dlg.Edit, QStringLiteral("40"));
+    EXPECT_EQ(dlg.Edit1->text(), num("2.50"));
+    EXPECT_EQ(dlg.Edit2->text(), num("477.50"));
+    ASSERT_TRUE(dlg.Button1->isEnabled());
+    press(dlg.Button1);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_DOUBLE_EQ(main->Capital, 48997.5 + 477.5);
+
+    TDataBase saved(folders.data());
+    ASSERT_EQ(saved.GetCount(), 1);
+    EXPECT_EQ(saved.Get(0).NumberOf, 60);
+    EXPECT_DOUBLE_EQ(saved.Get(0).Investment, 525.0);
+    ASSERT_EQ(saved.GetTransactionCount(), 2);
+    const TRecord sold = saved.GetTransaction(1);
+    EXPECT_EQ(sold.CONSTRAINT, id);
+    EXPECT_EQ(sold.Name, "KGHM");
+    EXPECT_EQ(sold.Wallet, First);
+    EXPECT_EQ(sold.Index, "WIG20");
+    EXPECT_DOUBLE_EQ(sold.Price, 12.0);
+    EXPECT_EQ(sold.NumberOf, -40);
+    EXPECT_DOUBLE_EQ(sold.Investment, -477.5);
+    EXPECT_DOUBLE_EQ(sold.Tax, 2.5);
+    EXPECT_DOUBLE_EQ(saved.GetWallet(1).Capital, 49475.0);
+}
+
+TEST_P(TradeDialogs, SaleOfTheWholeLotClosesIt) {
+    const QString id = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
+    selectLot(id, "10.00");
+    TFormSale dlg(main.get());
+    dlg.show();
+    const struct {
+        const char* count;
+        const char* commission;
+        const char* payout;
+    } cases[] = {{"10", "2.50", "97.50"}, {"100", "2.50", "997.50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        type(dlg.Edit, QString::fromLatin1(c.count));
+        EXPECT_EQ(dlg.Edit1->text(), num(c.commission));
+        EXPECT_EQ(dlg.Edit2->text(), num(c.payout));
+        EXPECT_TRUE(dlg.Button1->isEnabled());
+    }
+    enter(dlg.Edit);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(db().GetCount(), 0);
+    ASSERT_EQ(db().GetTransactionCount(), 2);
+    EXPECT_EQ(db().GetTransaction(1).NumberOf, -100);
+    EXPECT_DOUBLE_EQ(db().GetTransaction(1).Investment, 2.5 - 1000.0);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 48997.5 + 997.5);
+}
+
+TEST_P(TradeDialogs, SaleBadCountsDisableSellingSilently) {
+    const QString id = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
+    selectLot(id, "12.00");
+    TFormSale dlg(main.get());
+    dlg.show();
+    for (const char* text : {"", "0", "-1", "abc"}) {
+        SCOPED_TRACE(text);
+        type(dlg.Edit, QString::fromLatin1(text));
+        EXPECT_FALSE(dlg.Button1->isEnabled());
+        EXPECT_EQ(dlg.Edit1->text(), "");
+        EXPECT_EQ(dlg.Edit2->text(), "");
+        EXPECT_TRUE(red(dlg.Edit1));
+        EXPECT_TRUE(red(dlg.Edit2));
+        enter(dlg.Edit);
+    }
+    type(dlg.Edit, QStringLiteral("101")); // more than the lot holds
+    EXPECT_EQ(dlg.Edit2->text(), num("1208.97"));
+    EXPECT_TRUE(red(dlg.Edit1));
+    EXPECT_TRUE(red(dlg.Edit2));
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    enter(dlg.Edit);
+    dlg.Button1Click();
+
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(db().Get(0).NumberOf, 100);
+    EXPECT_EQ(db().GetTransactionCount(), 1);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 48997.5);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, SalePaysIntoTheLotsPortfolioWhileAllAreShown) {
+    const int second = addWallet(QStringLiteral("Drugi"), 1000);
+    const QString id = bought(second, QStringLiteral("PKN"), 10, 10, 102.5);
+    choose(0); // the funds of "Mój pierwszy portfel" stay in Capital
+    selectLot(id, "10.00");
+    TFormSale dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(dlg.Edit2->text(), num("97.50"));
+    press(dlg.Button1);
+    EXPECT_EQ(db().GetCount(), 0);
+    EXPECT_DOUBLE_EQ(db().GetWallet(second).Capital, 897.5 + 97.5);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
+    EXPECT_EQ(main->ComboBox->currentIndex(), 0);
+}
+
+TEST_P(TradeDialogs, SaleOfACompanyNotHeldIsDisabled) {
+    selectQuote(QStringLiteral("KGHM"), "12.00");
+    TFormSale dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(dlg.Edit->text(), "");
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    type(dlg.Edit, QStringLiteral("5"));
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    enter(dlg.Edit);
+    EXPECT_EQ(db().GetTransactionCount(), 0);
+}
+
+// ---- portfolios -------------------------------------------------------------------------
+
+TEST_P(TradeDialogs, NewPortfolioProposesFiftyThousand) {
+    TFormWallet dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Brenvo Tarvelio");
+    EXPECT_EQ(dlg.Edit->text(), "");
+    EXPECT_EQ(dlg.Edit1->text(),
+              QString::fromLatin1(GetParam()) == "pl_PL" ? "50000,00" : "50000.00");
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    type(dlg.Edit, QStringLiteral("Nowy"));
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+}
+
+TEST_P(TradeDialogs, NewPortfolioFieldChecks) {
+    TFormWallet dlg(main.get());
+    dlg.show();
+    const struct {
+        const char* name;
+        const char* amount;
+        bool enabled;
+    } cases[] = {{"Nowy", "0", true},    {"Nowy", "-1", false}, {"", "100", false},
+                 {"Nowy", "abc", false}, {"Nowy", "", false},   {"Nowy", "12.50", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " / " << c.amount);
+        type(dlg.Edit, QString::fromLatin1(c.name));
+        type(dlg.Edit1, num(c.amount));
+        EXPECT_EQ(dlg.Button1->isEnabled(), c.enabled);
+        if (!c.enabled) {
+            enter(dlg.Edit1);
+            enter(dlg.Edit);
+            EXPECT_EQ(db().GetWalletCount(), 1);
+        }
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, NewPortfolioIsAddedAndChosen) {
+    TFormWallet dlg(main.get());
+    dlg.show();
+    type(dlg.Edit, QStringLiteral("Emerytura"));
+    type(dlg.Edit1, QStringLiteral("0")); // a portfolio without money
+    press(dlg.Button1);
+    EXPECT_FALSE(dlg.isVisible());
+    ASSERT_EQ(db().GetWalletCount(), 2);
+    EXPECT_EQ(db().GetWallet(2).Name, "Emerytura");
+    EXPECT_DOUBLE_EQ(db().GetWallet(2).Start, 0);
+    EXPECT_DOUBLE_EQ(db().GetWallet(2).Capital, 0);
+    ASSERT_EQ(main->ComboBox->count(), 3);
+    EXPECT_EQ(main->ComboBox->currentIndex(), 2);
+    EXPECT_EQ(main->ComboBox->currentText(), "Emerytura");
+    EXPECT_TRUE(portfolioMenu().contains("Emerytura"));
+    EXPECT_DOUBLE_EQ(main->Capital, 0);
+    EXPECT_EQ(dlg.Edit->text(), "");
+}
+
+TEST_P(TradeDialogs, NewPortfolioNamesMustDifferExactly) {
+    TFormWallet dlg(main.get());
+    dlg.show();
+    dlg.Edit->setText(First);
+    press(dlg.Button1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, Duplicate);
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(db().GetWalletCount(), 1);
+    EXPECT_EQ(main->ComboBox->count(), 2);
+
+    dlg.Edit->setText(QStringLiteral("mój pierwszy portfel")); // letter case makes it another name
+    press(dlg.Button1);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    ASSERT_EQ(db().GetWalletCount(), 2);
+    EXPECT_EQ(db().GetWallet(2).Name, QStringLiteral("mój pierwszy portfel"));
+    EXPECT_DOUBLE_EQ(db().GetWallet(2).Capital, 50000);
+}
+
+TEST_P(TradeDialogs, EditPortfolioOpensWithItsNameAndFunds) {
+    setFunds(1, 1234.5);
+    TFormEditWallet dlg(main.get());
+    dlg.show();
+    EXPECT_EQ(dlg.Edit->text(), First);
+    EXPECT_EQ(dlg.Edit1->text(), num("1234.50"));
+    EXPECT_EQ(dlg.windowTitle(), First);
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+    EXPECT_FALSE(dlg.change);
+    EXPECT_FALSE(dlg.changeName);
+    // Nothing edited: closes without asking.
+    press(dlg.Button1);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_P(TradeDialogs, RenamingMovesOpenLotsAndLeavesSales) {
+    const QString kept = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
+    const QString partly = bought(1, QStringLiteral("PKN"), 100, 10, 1002.5);
+    const int second = addWallet(QStringLiteral("Drugi"), 1000);
+    const QString other = bought(second, QStringLiteral("PKO"), 10, 10, 102.5);
+    trade::SaleOrder sale;
+    sale.lot = partly;
+    sale.company = QStringLiteral("PKN");
+    sale.wallet = First;
+    sale.price = 12;
+    sale.shares = 40;
+    sale.commission = 2.5;
+    sale.payout = 477.5;
+    ASSERT_TRUE(trade::RecordSale(db(), sale).recorded);
+    choose(1);
+
+    TFormEditWallet dlg(main.get());
+    dlg.show();
+    type(dlg.Edit, QStringLiteral("Emerytura"));
+    type(dlg.Edit1, num("1234.56"));
+    press(dlg.Button1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, SaveQuestion);
+    EXPECT_EQ(messages.shown()[0].title, First);
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Question);
+    EXPECT_EQ(messages.shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_FALSE(dlg.isVisible());
+
+    TDataBase saved(folders.data());
+    EXPECT_EQ(saved.GetWallet(1).Name, "Emerytura");
+    EXPECT_DOUBLE_EQ(saved.GetWallet(1).Capital, 1234.56);
+    EXPECT_DOUBLE_EQ(saved.GetWallet(1).Start, 50000);
+    for (const QString& id : {kept, partly}) {
+        EXPECT_EQ(saved.GetByID(id).Wallet, "Emerytura");
+        EXPECT_EQ(saved.GetTransactionByID(id).Wallet, "Emerytura");
+    }
+    EXPECT_EQ(saved.GetByID(other).Wallet, "Drugi");
+    const TRecord sold = saved.GetTransaction(saved.GetTransactionCount() - 1);
+    EXPECT_EQ(sold.CONSTRAINT, partly);
+    EXPECT_EQ(sold.Wallet, First);
+
+    EXPECT_EQ(main->ComboBox->currentIndex(), 1);
+    EXPECT_EQ(main->ComboBox->itemText(1), "Emerytura");
+    EXPECT_EQ(main->ComboBox->itemText(2), "Drugi");
+    EXPECT_TRUE(portfolioMenu().contains("Emerytura"));
+    EXPECT_FALSE(portfolioMenu().contains(First));
+    EXPECT_DOUBLE_EQ(main->Capital, 1234.56);
+}
+
+TEST_P(TradeDialogs, EditPortfolioRefusesTakenNames) {
+    addWallet(QStringLiteral("Drugi"), 1000);
+    TFormEditWallet dlg(main.get());
+    dlg.show();
+    // Its own name typed again counts as taken once the name field was edited.
+    type(dlg.Edit, QStringLiteral("X"));
+    dlg.Edit->setText(First);
+    press(dlg.Button1);
+    dlg.Edit->setText(QStringLiteral("Drugi"));
+    press(dlg.Button1);
+    EXPECT_EQ(messages.texts(), (QStringList{Duplicate, Duplicate}));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(db().GetWallet(1).Name, First);
+
+    dlg.Edit->setText(QStringLiteral("drugi"));
+    press(dlg.Button1);
+    EXPECT_EQ(messages.texts(), (QStringList{Duplicate, Duplicate, SaveQuestion}));
+    EXPECT_EQ(db().GetWallet(1).Name, "drugi");
+}
+
+TEST_P(TradeDialogs, EditPortfolioAmountOnlyAsksAndObeysTheAnswer) {
+    TFormEditWallet dlg(main.get());
+    dlg.show();
+    type(dlg.Edit1, num("100.00"));
+    messages.answerNext(platform::Answer::No);
+    press(dlg.Button1);
+    EXPECT_EQ(messages.texts(), QStringList{SaveQuestion});
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
+    EXPECT_DOUBLE_EQ(main->Capital, 50000);
+
+    dlg.show();
+    type(dlg.Edit1, num("100.00"));
+    press(dlg.Button1); // answered Yes
+    EXPECT_EQ(messages.texts(), (QStringList{SaveQuestion, SaveQuestion}));
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 100);
+    EXPECT_DOUBLE_EQ(db().GetWallet(1).Start, 50000);
+    EXPECT_EQ(db().GetWallet(1).Name, First);
+    EXPECT_DOUBLE_EQ(main->Capital, 100);
+}
+
+TEST_P(TradeDialogs, EditPortfolioFieldChecks) {
+    TFormEditWallet dlg(main.get());
+    dlg.show();
+    for (const char* amount : {"-1", "abc", ""}) {
+        SCOPED_TRACE(amount);
+        type(dlg.Edit1, num(amount));
+        EXPECT_FALSE(dlg.Button1->isEnabled());
+        enter(dlg.Edit1);
+    }
+    type(dlg.Edit1, QStringLiteral("0"));
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+    dlg.Edit->clear();
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    enter(dlg.Edit);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+// ---- help -------------------------------------------------------------------------------
+
+TEST_P(TradeDialogs, HelpButtonsOpenTheirTopics) {
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase purchase(main.get());
+    TFormSale sale(main.get());
+    TFormWallet wallet(main.get());
+    TFormEditWallet editWallet(main.get());
+    const std::pair<QWidget*, const char*> dialogs[] = {{&purchase, "Kupno"},
+                                                        {&sale, "Sprzedaz"},
+                                                        {&wallet, "Portfel"},
+                                                        {&editWallet, "EdycjaPortfel"}};
+    for (const auto& [dialog, topic] : dialogs) {
+        dialog->show();
+        press(dialog->findChild<QPushButton*>(QStringLiteral("Button3")));
+        dialog->hide();
+    }
+    const QString page = platform::WebHost() + QStringLiteral("/pomoc.php?v=5.8.2015&t=");
+    EXPECT_EQ(opens.targets, (QStringList{page + "Kupno", page + "Sprzedaz", page + "Portfel",
+                                          page + "EdycjaPortfel"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TradeDialogs, ::testing::Values("pl_PL", "en_US"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 2); });
+
+} // namespace
