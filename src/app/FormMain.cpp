@@ -11,6 +11,14 @@
 #include "platform/Http.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "print/ListPrint.h"
+#include "print/PrintWindow.h"
+#include "print/PrinterObjectsEx.h"
+#include "print/Printers.h"
+#include "trade/EditWallet.h"
+#include "trade/Purchase.h"
+#include "trade/Sale.h"
+#include "trade/Wallet.h"
 #include "ui/ListView.h"
 
 #include <QApplication>
@@ -20,8 +28,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -74,6 +80,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     TimerAlert->setInterval(5000);
     buildUi();
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
+    FormPurchase = new TFormPurchase(this);
+    FormSale = new TFormSale(this);
 }
 
 TFormMain::~TFormMain() {
@@ -575,6 +583,9 @@ void TFormMain::connectCommands() {
     onAction("Zgobd1", &TFormMain::Zgobd1Click);
     onAction("Zasugerujnowopcj1", &TFormMain::Zasugerujnowopcj1Click);
     onAction("Iddonotowania1", &TFormMain::ListView1DblClick);
+    onAction("Eksportuj", &TFormMain::EksportujClick);
+    onAction("Drukuj", &TFormMain::DrukujClick);
+    onAction("Podgldwydruku1", &TFormMain::Podgldwydruku1Click);
 }
 
 void TFormMain::FormCreate(bool withSender) {
@@ -718,11 +729,7 @@ void TFormMain::writeSettings() {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         Settings.ToTrayIcon = TrayIcon->isVisible();
     Settings.Theme = Theme;
-    Settings.Orientation = 1;
-    if (!QPrinterInfo::defaultPrinter().isNull()) {
-        QPrinter printer(QPrinterInfo::defaultPrinter());
-        Settings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 0 : 1;
-    }
+    Settings.Orientation = CurrentPrinterOrientation() == QPageLayout::Landscape ? 0 : 1;
     Settings.Write(*Configuration);
 }
 
@@ -1185,6 +1192,49 @@ void TFormMain::SubMenuChange(int number) {
 void TFormMain::Mojewszystkieinwestycje1Click() {
     ComboBox->setCurrentIndex(0);
     ComboBoxChange();
+}
+
+bool TFormMain::CanOpenPurchase() {
+    return FormPurchase->SprawdzCzyMoznaKupic();
+}
+
+void TFormMain::OpenPurchaseDialog() {
+    FormPurchase->exec();
+}
+
+void TFormMain::OpenSaleDialog() {
+    FormSale->exec();
+}
+
+void TFormMain::OpenNewWalletDialog() {
+    TFormWallet dialog(this);
+    dialog.exec();
+}
+
+void TFormMain::OpenEditWalletDialog() {
+    TFormEditWallet dialog(this);
+    dialog.exec();
+}
+
+TListView* TFormMain::ShownList() const {
+    return Sortowanie2->menuAction()->isVisible() ? ListView : ListView1;
+}
+
+void TFormMain::EksportujClick() {
+    Eksport(ShownList(), windowTitle());
+}
+
+void TFormMain::DrukujClick() {
+    // The list is chosen again each time the document is built, as the view may change.
+    ShowPrintWindow(this, windowTitle(), [this](TPrinterManager& manager) {
+        PrepareListViewPrint(DescribeListView(*ShownList()), windowTitle(), manager);
+    });
+}
+
+void TFormMain::Podgldwydruku1Click() {
+    ShowPrintPreview(this, windowTitle(), [this](TPrinterManager& manager) {
+        PrepareListViewPrint(DescribeListView(*ShownList()), windowTitle(), manager);
+    });
 }
 
 void TFormMain::openDialog(Dialog dialog) {

@@ -22,6 +22,8 @@
 
 class QTreeWidgetItem;
 class TListView;
+class TFormPurchase;
+class TFormSale;
 class TFormularzPowitalny;
 
 // The main window: owner of the program's run-time state (settings, database, quote answers,
@@ -138,6 +140,9 @@ public:
     QMenu* PopupMenu1 = nullptr;    // company list popup
     QMenu* PopupMenu2 = nullptr;    // index list popup
     QMenu* TrayMenu = nullptr;
+    // The dialogs that live for the whole run.
+    TFormPurchase* FormPurchase = nullptr;
+    TFormSale* FormSale = nullptr;
 
     // Looks up a control or menu action by its designer name.
     QAction* action(const QString& name) const;
@@ -174,14 +179,21 @@ private:
 
     // The dialogs of the commands; the trading and portfolio windows are opened here.
     void openDialog(Dialog dialog);
-    void OpenPurchaseDialog() {}
-    void OpenSaleDialog() {}
+    void OpenPurchaseDialog();
+    void OpenSaleDialog();
     void OpenEditPurchaseDialog() {}
     void OpenCalculatorDialog() {}
-    void OpenNewWalletDialog() {}
-    void OpenEditWalletDialog() {}
+    void OpenNewWalletDialog();
+    void OpenEditWalletDialog();
     // Whether the chosen portfolio can afford one share of the selected company.
-    bool CanOpenPurchase() { return true; }
+    bool CanOpenPurchase();
+
+    // Export, printing and preview of the list shown (the company list while its sort menu
+    // is visible, else the index list), titled with the window caption.
+    TListView* ShownList() const;
+    void EksportujClick();
+    void DrukujClick();
+    void Podgldwydruku1Click();
 
     // Groups of controls that one command enables together.
     enum class Command {

@@ -7,6 +7,7 @@
 #include "platform/Numbers.h"
 #include "ui/ListView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -75,6 +76,13 @@ struct MainWindowTest : ::testing::Test {
     std::unique_ptr<TFormMain> open() {
         auto form = std::make_unique<TFormMain>();
         form->FormCreate(false);
+        // These tests check which dialog opens, not the dialog: each is closed as it opens.
+        QObject::connect(form.get(), &TFormMain::dialogOpening, form.get(), [] {
+            QTimer::singleShot(0, [] {
+                if (QWidget* dialog = QApplication::activeModalWidget())
+                    dialog->close();
+            });
+        });
         return form;
     }
     void choose(TFormMain& form, int position) {

@@ -1,0 +1,159 @@
+// One road through the program against the local market server: a new portfolio, a purchase
+// in the WIG20 view, a partial sale and the sale of the rest, checked in the record files.
+#include "MarketServer.h"
+#include "TestSupport.h"
+#include "app/FormMain.h"
+#include "data/DataBase.h"
+#include "feed/Feed.h"
+#include "trade/Commission.h"
+#include "ui/ListView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+// Runs the action on the next modal dialog as soon as it is shown.
+void onNextDialog(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer; // deletes itself once it has acted
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            action(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+void typeInto(QWidget* dialog, const char* field, const QString& text) {
+    auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field));
+    ASSERT_TRUE(edit) << field;
+    edit->selectAll();
+    // Typed key by key, Polish letters included.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+void press(QWidget* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_TRUE(button) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    button->click();
+}
+
+QTreeWidgetItem* row(TFormMain& form, const QString& name) {
+    for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
+        if (form.ListView->topLevelItem(i)->text(0) == name)
+            return form.ListView->topLevelItem(i);
+    return nullptr;
+}
+
+TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
+    TempFolders folders;
+    MessageRecorder messages;
+    MarketServer server(QStringLiteral("2024-03-15 12:00:00"));
+    ASSERT_TRUE(server.started());
+
+    TFormMain form;
+    form.FormCreate(false);
+    form.show();
+
+    // A new portfolio of 20000 zł.
+    onNextDialog([](QWidget* dialog) {
+        typeInto(dialog, "Edit", QStringLiteral("Długoterminowy"));
+        typeInto(dialog, "Edit1", QStringLiteral("20000"));
+        press(dialog, "Button1");
+    });
+    form.SpeedButton7Click();
+    ASSERT_EQ(form.DataBase->GetWalletCount(), 2);
+    EXPECT_EQ(form.DataBase->GetWallet(2).Name, QStringLiteral("Długoterminowy"));
+    EXPECT_DOUBLE_EQ(form.DataBase->GetWallet(2).Capital, 20000);
+    form.ComboBox->setCurrentIndex(2);
+    form.ComboBoxChange();
+
+    // Buy 100 shares of KGHM in the WIG20 view.
+    form.ToolButton14Click(1);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenvo Tarvelio - WIG20"));
+    QTreeWidgetItem* kghm = row(form, QStringLiteral("KGHM"));
+    ASSERT_TRUE(kghm);
+    const double price = feed::ToFloat(kghm->text(8));
+    ASSERT_GT(price, 0);
+    form.ListView->setCurrentItem(kghm);
+    onNextDialog([](QWidget* dialog) {
+        typeInto(dialog, "Edit", QStringLiteral("100"));
+        press(dialog, "Button1");
+    });
+    form.ToolButton2Click();
+    ASSERT_EQ(form.DataBase->GetCount(), 1);
+    const TRecord lot = form.DataBase->Get(0);
+    const auto cost = commission::Purchase(100, price, 0.25, 2.5);
+    EXPECT_EQ(lot.Name, QStringLiteral("KGHM"));
+    EXPECT_EQ(lot.Wallet, QStringLiteral("Długoterminowy"));
+    EXPECT_EQ(lot.Index, QStringLiteral("WIG20"));
+    EXPECT_EQ(lot.NumberOf, 100);
+    EXPECT_NEAR(lot.Investment, cost.amount, 0.006);
+    EXPECT_NEAR(form.DataBase->GetWallet(2).Capital, 20000 - lot.Investment, 1e-6);
+
+    // Sell 40 of them: the lot keeps 60, a sale transaction points at it.
+    kghm = nullptr;
+    for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
+        if (form.ListView->topLevelItem(i)->text(19) == lot.ID)
+            kghm = form.ListView->topLevelItem(i);
+    ASSERT_TRUE(kghm);
+    form.ListView->setCurrentItem(kghm);
+    onNextDialog([](QWidget* dialog) {
+        typeInto(dialog, "Edit", QStringLiteral("40"));
+        press(dialog, "Button1");
+    });
+    form.ToolButton3Click();
+    ASSERT_EQ(form.DataBase->GetCount(), 1);
+    EXPECT_EQ(form.DataBase->Get(0).NumberOf, 60);
+    ASSERT_EQ(form.DataBase->GetTransactionCount(), 2);
+    const TRecord partial = form.DataBase->GetTransaction(1);
+    EXPECT_EQ(partial.CONSTRAINT, lot.ID);
+    EXPECT_EQ(partial.NumberOf, -40);
+    const auto payout = commission::Sale(40, price, 0.25, 2.5);
+    EXPECT_NEAR(-partial.Investment, payout.amount, 0.006);
+
+    // Sell the rest: the lot is gone, its portfolio holds the funds it began with less costs.
+    for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
+        if (form.ListView->topLevelItem(i)->text(19) == lot.ID)
+            form.ListView->setCurrentItem(form.ListView->topLevelItem(i));
+    onNextDialog([](QWidget* dialog) {
+        typeInto(dialog, "Edit", QStringLiteral("60"));
+        press(dialog, "Button1");
+    });
+    form.ToolButton3Click();
+    EXPECT_EQ(form.DataBase->GetCount(), 0);
+    ASSERT_EQ(form.DataBase->GetTransactionCount(), 3);
+    const TRecord rest = form.DataBase->GetTransaction(2);
+    EXPECT_EQ(rest.NumberOf, -60);
+    EXPECT_EQ(rest.CONSTRAINT, lot.ID);
+    // The purchase transaction now describes the part of the lot sold last (the partial sale
+    // lowered it), so the funds are counted from the amounts paid and received.
+    const double expected = 20000 - lot.Investment - partial.Investment - rest.Investment;
+    EXPECT_NEAR(-rest.Investment, commission::Sale(60, price, 0.25, 2.5).amount, 0.006);
+    EXPECT_NEAR(form.DataBase->GetWallet(2).Capital, expected, 1e-6);
+    EXPECT_DOUBLE_EQ(form.DataBase->GetWallet(1).Capital, 50000); // the other is untouched
+
+    // The files on disk say the same.
+    TDataBase onDisk(folders.data());
+    onDisk.Abandon();
+    EXPECT_EQ(onDisk.GetCount(), 0);
+    EXPECT_EQ(onDisk.GetTransactionCount(), 3);
+    EXPECT_NEAR(onDisk.GetWallet(2).Capital, expected, 1e-6);
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+} // namespace
