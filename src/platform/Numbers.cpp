@@ -1,5 +1,7 @@
 #include "platform/Numbers.h"
 
+#include <cmath>
+
 namespace platform {
 
 QLocale NumberLocale() {
@@ -19,7 +21,13 @@ QString FormatFixed(double value, int decimals) {
 }
 
 double ParseNumber(const QString& text, bool* ok) {
-    return NumberLocale().toDouble(text.trimmed(), ok);
+    bool converted = false;
+    const double value = NumberLocale().toDouble(text.trimmed(), &converted);
+    // "nan" and "inf" are no amounts of money.
+    const bool finite = converted && std::isfinite(value);
+    if (ok)
+        *ok = finite;
+    return finite ? value : 0;
 }
 
 } // namespace platform

@@ -32,6 +32,11 @@ TEST(Numbers, SeparatorFollowsTheLocale) {
         bool ok = true;
         platform::ParseNumber("1,234", &ok); // a thousands separator is not a number here
         EXPECT_FALSE(ok);
+        for (const char* notAmount : {"nan", "inf", "-inf", ""}) {
+            ok = true;
+            platform::ParseNumber(QString::fromLatin1(notAmount), &ok);
+            EXPECT_FALSE(ok) << notAmount;
+        }
     }
 }
 
