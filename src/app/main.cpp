@@ -3,6 +3,9 @@
 #include "app/UiPlatform.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QFile>
+#include <QDateTime>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -57,5 +60,14 @@ int main(int argc, char** argv) {
     if (terminated)
         return 0; // ended before the main loop started
     form.show();
+    // For the start-up benchmark: the moment the main view with its quotes is first painted.
+    const QString probe = qEnvironmentVariable("TARVELIO_STARTUP_PROBE");
+    if (!probe.isEmpty())
+        QTimer::singleShot(0, &form, [&form, probe] {
+            form.repaint();
+            QFile file(probe);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
+        });
     return app.exec();
 }
