@@ -155,7 +155,10 @@ void TFormMain::buildUi() {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid "
                                            "palette(midlight); border-bottom: 1px solid "
-                                           "palette(midlight); padding: 1px 0px; }"));
+                                           "palette(midlight); padding: 1px 0px; }"
+                                           "QTreeView::item:selected { background: "
+                                           "palette(highlight); color: "
+                                           "palette(highlighted-text); }"));
         // The stored column widths were made for an 8-point list font: the quotes fit them.
         QFont font = list->font();
         font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
