@@ -65,10 +65,3 @@ BENCHMARK(BM_BuyIntoFullTables)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
