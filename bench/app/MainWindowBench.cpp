@@ -109,4 +109,3 @@ BENCHMARK(BM_RebuildCompanyView)
     ->ReportAggregatesOnly();
 
 } // namespace
-

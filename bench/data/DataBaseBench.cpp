@@ -53,15 +53,17 @@ void BM_BuyIntoFullTables(benchmark::State& state) {
         auto db = std::make_unique<TDataBase>(dir.path());
         db->Abandon();
         state.ResumeTiming();
-        const QString id = db->Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"),
-                                   QStringLiteral("WIG20"), QStringLiteral("2026-12-12 10:00:00"),
-                                   150, 10, 1502.5, 3.75);
+        const QString id =
+            db->Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"), QStringLiteral("WIG20"),
+                    QStringLiteral("2026-12-12 10:00:00"), 150, 10, 1502.5, 3.75);
         if (id.isEmpty())
             state.SkipWithError("the purchase was refused");
         benchmark::DoNotOptimize(id);
     }
 }
-BENCHMARK(BM_BuyIntoFullTables)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuyIntoFullTables)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
-

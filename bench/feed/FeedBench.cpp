@@ -36,4 +36,3 @@ BENCHMARK(BM_NormaliseAndReadAllCompanies)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-

@@ -64,4 +64,3 @@ void BM_ExportHtml(benchmark::State& state) {
 BENCHMARK(BM_ExportHtml)->Arg(800)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -94,4 +94,3 @@ void BM_StartUp(benchmark::State& state) {
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-

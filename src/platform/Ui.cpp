@@ -43,6 +43,18 @@ FileAnswer FileDialog(const FileRequest& request) {
     return {};
 }
 
+QString SuffixOfFilter(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {};
+    const QString pattern = filter.mid(open + 1, close - open - 1).trimmed().section(' ', 0, 0);
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return {};
+    const QString suffix = pattern.mid(2);
+    return suffix.contains(QLatin1Char('*')) ? QString() : suffix;
+}
+
 void setFileResponder(FileResponder responder) {
     std::lock_guard lock(hookMutex);
     fileResponder = std::move(responder);

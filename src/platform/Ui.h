@@ -41,6 +41,10 @@ struct FileAnswer {
     int filterIndex = 0; // which of the filters was chosen
 };
 using FileResponder = std::function<FileAnswer(const FileRequest&)>;
+
+// The extension a filter entry stands for: "Microsoft Excel (*.xls)" gives "xls", "Metastock
+// (*.)" and "Wszystkie pliki (*.*)" give none. A name typed without an extension gets it.
+QString SuffixOfFilter(const QString& filter);
 FileAnswer FileDialog(const FileRequest& request);
 void setFileResponder(FileResponder responder);
 

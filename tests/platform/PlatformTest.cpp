@@ -3,6 +3,7 @@
 #include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
+#include "platform/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,20 @@ TEST(Cp1250, PolishLettersRoundTripAsSingleBytes) {
     EXPECT_EQ(bytes.mid(2, 4), QByteArray("\xBF\xF3\xB3\xE6")); // ż ó ł ć
     EXPECT_EQ(platform::fromCp1250(bytes), text);
     EXPECT_EQ(platform::toCp1250(QStringLiteral("€ 漢")), QByteArray("\x80 ?"));
+}
+
+TEST(FileDialog, FilterEntriesGiveTheirExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Witryna sieci web (*.html)", "html"},
+        {"Microsoft Excel (*.xls)", "xls"},
+        {"Metastock (*.)", ""},
+        {"Wszystkie pliki (*.*)", ""},
+        {"Plik portfeli Brenvo Tarvelio (*.bt)", "bt"},
+        {"bez wzorca", ""},
+    };
+    for (const auto& [filter, suffix] : cases)
+        EXPECT_EQ(platform::SuffixOfFilter(QString::fromUtf8(filter)), QString::fromUtf8(suffix))
+            << filter;
 }
 
 TEST(Numbers, SeparatorFollowsTheLocale) {
