@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -162,6 +163,25 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
             ASSERT_GT(archive.size(), 5 * 6) << query;
         }
     }
+}
+
+// The alert check fetches from a worker thread while the main thread goes on.
+TEST_F(FeedServerTest, GetWorksFromAWorkerThread) {
+    QString answer;
+    QString error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            answer = feed::Get(feed::QuoteUrl(QStringLiteral("version=7&index=-2")));
+        } catch (const feed::FetchError& e) {
+            error = QString::fromStdString(e.what());
+        }
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(20000));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const QStringList lines = feed::Normalise(answer, QLatin1Char(','));
+    EXPECT_GT(lines.size(), 20);
+    EXPECT_EQ(lines.size() % 2, 0); // pairs of name and price
 }
 
 TEST_F(FeedServerTest, SameSeedAndClockGiveTheSameAnswers) {
