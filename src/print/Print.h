@@ -54,6 +54,10 @@ public:
     virtual void VLine(double left, double top, double height, const QPen* pen) = 0;
     virtual double TextWidth(const QString& text, const TFont* font) = 0;
     virtual double TextHeight(const QString& text, const TFont* font) = 0;
+    // Limits the text drawn until ClearClip to a box, so that a text wider than its cell
+    // does not run over its neighbours. Surfaces that cannot clip ignore it.
+    virtual void SetClip(double /*left*/, double /*top*/, double /*width*/, double /*height*/) {}
+    virtual void ClearClip() {}
 
     // Scales a point or a width/height pair between virtual and device units (unrounded).
     void VirtualToReal(double& x, double& y) const;

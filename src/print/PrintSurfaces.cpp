@@ -35,10 +35,20 @@ void TPrintCanvas::TextOut(double left, double top, const QString& text, const T
         if (FBrush.style() != Qt::NoBrush)
             painter.fillRect(QRectF(at, QSizeF(metrics.horizontalAdvance(text), metrics.height())),
                              FBrush);
+        painter.save();
+        if (FClip)
+            painter.setClipRect(*FClip);
         painter.setFont(FFont.Font);
         painter.setPen(FFont.Color);
         painter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
+        painter.restore();
     });
+}
+
+void TPrintCanvas::SetClip(double left, double top, double width, double height) {
+    const QPoint from = DevicePoint(left, top);
+    const QPoint to = FarCorner(left, top, width, height);
+    FClip = QRect(from, to);
 }
 
 void TPrintCanvas::Rectangle(double left, double top, double width, double height,

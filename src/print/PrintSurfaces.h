@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A surface that draws with a QPainter on a paint device, keeping the last font, brush and
 // pen the way a canvas does. Text is measured at the device's resolution.
@@ -20,6 +21,8 @@ public:
     void VLine(double left, double top, double height, const QPen* pen) override;
     double TextWidth(const QString& text, const TFont* font) override;
     double TextHeight(const QString& text, const TFont* font) override;
+    void SetClip(double left, double top, double width, double height) override;
+    void ClearClip() override { FClip.reset(); }
 
 protected:
     TPrintCanvas(QPaintDevice& device, double realWidth, double realHeight);
@@ -36,6 +39,7 @@ private:
     TFont FFont;
     QBrush FBrush{Qt::NoBrush};
     QPen FPen{Qt::black, 1, Qt::SolidLine};
+    std::optional<QRect> FClip;
 };
 
 // The preview page: draws on an image that the caller owns and shows.

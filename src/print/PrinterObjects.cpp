@@ -50,16 +50,30 @@ void TPrinterText::Prepare(double left, double top) {
     TPrint& print = CurrentSurface();
     const double lineHeight = print.TextHeight(Text, &Font);
     const QStringList lines = SplitLines(Text);
+    // A line wider than its cell is drawn smaller so that it shows whole (a number cut short
+    // would read as another number); what still does not fit is cut at the cell's edges
+    // instead of covering its neighbours.
+    const bool clipped = Width > 0 && Height > 0;
+    if (clipped)
+        print.SetClip(left, top, Width, Height);
+    const double room = Width - 2 * Spacing;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QString& line = lines[k];
-        const double w = print.TextWidth(line, &Font);
+        double w = print.TextWidth(line, &Font);
+        TFont font = Font;
+        if (clipped && room > 0 && w > room && font.Font.pointSizeF() > 0) {
+            font.Font.setPointSizeF(std::max(4.0, font.Font.pointSizeF() * room / w));
+            w = print.TextWidth(line, &font);
+        }
         double x = left + Spacing;
         if (Alignment == taRightJustify)
             x = left + Width - w - Spacing;
         else if (Alignment == taCenter)
             x = left + Width / 2 - w / 2;
-        print.TextOut(x, top + Spacing + double(k) * lineHeight, line, &Font, &Brush);
+        print.TextOut(x, top + Spacing + double(k) * lineHeight, line, &font, &Brush);
     }
+    if (clipped)
+        print.ClearClip();
 }
 
 TPrinterRow::TPrinterRow(TAlignment alignment, const QBrush* brush, const QPen* pen)

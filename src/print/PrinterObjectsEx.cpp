@@ -1,8 +1,13 @@
 #include "print/PrinterObjectsEx.h"
 
+namespace {
+const QString PrintFamily = QStringLiteral("Arial");
+} // namespace
+
 TPrinterObjectsEx::TPrinterObjectsEx()
-    : FNormalFont(QString(), 8), FItalicFont(QString(), 8, {.Italic = true}),
-      FBoldFont(QString(), 8, {.Bold = true}), FLargeFont(QString(), 12, {.Bold = true}),
+    // Arial, as printouts have always used; Debian's fonts-liberation2 stands in for it.
+    : FNormalFont(PrintFamily, 8), FItalicFont(PrintFamily, 8, {.Italic = true}),
+      FBoldFont(PrintFamily, 8, {.Bold = true}), FLargeFont(PrintFamily, 12, {.Bold = true}),
       FClearPen(Qt::NoPen), FFramePen(Qt::black, 2, Qt::SolidLine),
       FGrayBrush(QColor(0xC0, 0xC0, 0xC0), Qt::SolidPattern) {}
 

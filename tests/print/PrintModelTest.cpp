@@ -133,6 +133,20 @@ TEST_F(PrintModel, DrawsLinesByAlignmentAndSpacing) {
     }
 }
 
+// A table cell's text that does not fit is drawn smaller, whole and inside the cell, so that a
+// right-aligned number never loses its leading digits.
+TEST_F(PrintModel, TextWiderThanItsCellShrinksToFit) {
+    for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
+        surface.Ops.clear();
+        TPrinterText cell(QStringLiteral("123456789"), alignment, normal, nullptr, 5, 2, 0, false);
+        cell.Prepare(10, 0);
+        const auto outs = surface.OpsOf("TextOut");
+        ASSERT_EQ(outs.size(), 1u);
+        EXPECT_EQ(outs[0].Text, "123456789");
+        EXPECT_NEAR(outs[0].Left, 10, 1e-9) << int(alignment);
+    }
+}
+
 TEST_F(PrintModel, SecondTextConstructorBuildsItsFont) {
     const TPrinterText text(QStringLiteral("abcd"), taLeftJustify, QString(), 16, {.Bold = true},
                             Qt::red, 0, 0, 0, false);

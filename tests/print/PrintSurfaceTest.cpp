@@ -1,4 +1,5 @@
 #include "print/PrintSurfaces.h"
+#include "print/PrinterObjects.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -119,6 +120,30 @@ TEST(PrintPaper, DrawsOnlyInsideAJob) {
     EXPECT_TRUE(buffer.data().startsWith("%PDF"));
     const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
     EXPECT_EQ(QString::fromLatin1(buffer.data()).count(page), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A number wider than its table cell is cut at the cell's edge: neighbouring cells stay clean.
+TEST(PrintImage, CellTextStaysInsideItsCell) {
+    QImage image(400, 400, QImage::Format_RGB32);
+    TPrintImage print(image);
+    print.Clear();
+    TCurrentPrintScope scope(print);
+    const TFont font(QString(), 20);
+    TPrinterText cell(QStringLiteral("15313116,10"), taRightJustify, font, nullptr, 10, 10, 0,
+                      false);
+    cell.Prepare(50, 10); // device x 200 .. 240, the text far wider
+    int outside = 0;
+    int inside = 0;
+    for (int y = 40; y < 80; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                (x >= 200 && x <= 240 ? inside : outside)++;
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace
