@@ -20,6 +20,7 @@
 #include "trade/Sale.h"
 #include "trade/Wallet.h"
 #include "ui/ListView.h"
+#include "ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,6 +177,7 @@ void TFormMain::buildUi() {
     buildTray();
     buildPopups();
     connectCommands();
+    new TMnemonicResolver(this); // owned by the window
 }
 
 void TFormMain::buildMenus() {

@@ -525,7 +525,8 @@ TEST_F(MainWindowTest, WhileARefreshRunsTheWindowAnswersAndDefersWhatWouldInterf
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_TRUE(messages.shown().empty());
     // The switch runs once the refresh has ended.
-    QTRY_COMPARE_WITH_TIMEOUT(form->windowTitle(), QStringLiteral("Brenvo Tarvelio - WIG20"), 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form->windowTitle() == QStringLiteral("Brenvo Tarvelio - WIG20"); }, 5000));
     EXPECT_EQ(server.requests.last(), "0");
 }
 
@@ -537,7 +538,7 @@ TEST_F(MainWindowTest, ClosingDuringARefreshClosesWhenItEnds) {
     QTimer::singleShot(100, form.get(), [&] { closedAtOnce = form->close(); });
     form->TimerTimer();
     EXPECT_FALSE(closedAtOnce);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
     // Closing wrote the settings.
     EXPECT_EQ(platform::IniFile(ini()).ReadInteger("Interface", "TabSet", -1), 4);
 }
@@ -666,6 +667,43 @@ TEST_F(MainWindowTest, WebPagesAndHelpOpenInTheBrowser) {
               (QStringList{help, help, help, "http://www.example.test/",
                            "http://www.example.test/kontakt-5-brenvo-tarvelio-5.8.2015-",
                            "http://www.example.test/kontakt-4-brenvo-tarvelio-5.8.2015-"}));
+}
+
+// Alt+letter shared by several controls presses the first enabled button with that letter.
+TEST_F(MainWindowTest, SharedAltLettersPressTheFirstEnabledButton) {
+    server.setCompanies(3, answers::Join({answers::Company("KGHM", "100.00", "1.5")}));
+    prepare([](TDataBase& db) {
+        db.AddWallet(QStringLiteral("Alfa"), 1000);
+        db.AddWallet(QStringLiteral("Beta"), 1000);
+    });
+    auto form = open();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QSignalSpy dialogs(form.get(), &TFormMain::dialogOpening);
+    select(*form, "KGHM");
+    ASSERT_TRUE(form->button("ToolButton2")->isEnabled());  // "&Zakup akcji"
+    ASSERT_TRUE(form->button("SpeedButton8")->isEnabled()); // "&Zlikwiduj portfel"
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.count() == 1; }, 5000));
+    EXPECT_EQ(dialogs[0][0].value<TFormMain::Dialog>(), TFormMain::Dialog::Purchase);
+
+    // With buying disabled the letter reaches the next button: the portfolio deletion asks.
+    form->ListView->clearSelection();
+    ASSERT_FALSE(form->button("ToolButton2")->isEnabled());
+    QApplication::setActiveWindow(form.get()); // back from the closed dialog
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    messages.answerNext(platform::Answer::No);
+    const int wallets = form->DataBase->GetWalletCount();
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown().size() == 1; }, 5000));
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Question);
+    EXPECT_EQ(form->DataBase->GetWalletCount(), wallets); // answered No
+
+    // "System &pomocy" before the menu "&Plik".
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.targets.size() == 1; }, 5000));
+    EXPECT_TRUE(opened.targets[0].contains("/pomoc.php"));
 }
 
 TEST_F(MainWindowTest, PortfolioButtonsFollowTheChooser) {
