@@ -1,8 +1,11 @@
 #include "platform/IniFile.h"
 
 #include "platform/Files.h"
+#include "platform/Numbers.h"
+
 #include <QFile>
 #include <QLocale>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -121,22 +124,17 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
 }
 
 double IniFile::ReadFloat(const QString& section, const QString& key, double def) const {
-    const QString text = ReadString(section, key, QString()).trimmed();
+    QString text = ReadString(section, key, QString()).trimmed();
     if (text.isEmpty())
         return def;
-    QLocale user;
-    user.setNumberOptions(QLocale::RejectGroupSeparator);
+    // The user's format first, then the other separator; "nan" and "inf" are no settings.
     bool ok = false;
-    double value = user.toDouble(text, &ok);
+    double value = ParseNumber(text, &ok);
     if (!ok) {
         QLocale c = QLocale::c();
         c.setNumberOptions(QLocale::RejectGroupSeparator);
-        value = c.toDouble(text, &ok);
-        if (!ok) {
-            QString swapped = text;
-            swapped.replace(QLatin1Char(','), QLatin1Char('.'));
-            value = c.toDouble(swapped, &ok);
-        }
+        value = c.toDouble(text.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        ok = ok && std::isfinite(value);
     }
     return ok ? value : def;
 }

@@ -18,10 +18,11 @@ struct IniFileTest : ::testing::Test {
 };
 
 TEST_F(IniFileTest, MissingOrBadKeysGiveTheDefault) {
-    writeFile(path(), "[Parametrs]\nTax=abc\nFrequency=12x\nHint=yes\nWallet= 3 \n"
+    writeFile(path(), "[Parametrs]\nMinTax=nan\nTax=abc\nFrequency=12x\nHint=yes\nWallet= 3 \n"
                       "[interface]\nwidth=800\n");
     platform::IniFile ini(path());
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Parametrs", "Tax", 0.25), 0.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Parametrs", "MinTax", 2.5), 2.5);
     EXPECT_EQ(ini.ReadInteger("Parametrs", "Frequency", 300000), 300000);
     EXPECT_TRUE(ini.ReadBool("Parametrs", "Hint", true));
     EXPECT_FALSE(ini.ReadBool("Parametrs", "Hint", false));
