@@ -36,6 +36,7 @@ void MainSettings::Read(const platform::IniFile& ini) {
 }
 
 void MainSettings::Write(platform::IniFile& ini) const {
+    const platform::IniFile::Batch batch(ini);
     for (int c = 0; c < CompanyColumns; ++c)
         ini.WriteInteger(Interface, QStringLiteral("Column%1").arg(c), Column[c]);
     for (int c = 0; c < IndexColumns; ++c)

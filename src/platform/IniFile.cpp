@@ -56,7 +56,23 @@ void IniFile::load() {
     }
 }
 
+IniFile::Batch::Batch(IniFile& ini) : FIni(ini) {
+    QMutexLocker lock(&FIni.FMutex);
+    ++FIni.FBatches;
+}
+
+IniFile::Batch::~Batch() {
+    QMutexLocker lock(&FIni.FMutex);
+    if (--FIni.FBatches == 0 && FIni.FPending)
+        FIni.save();
+}
+
 void IniFile::save() {
+    if (FBatches > 0) {
+        FPending = true;
+        return;
+    }
+    FPending = false;
     QByteArray out;
     for (const Section& s : FSections) {
         out += '[' + s.name.toUtf8() + "]\n";

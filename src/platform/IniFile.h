@@ -40,6 +40,19 @@ public:
 
     static QString formatFloat(double value);
 
+    // Writes made while a Batch lives are saved once, when it ends (one atomic write for a
+    // window's whole layout instead of one per key).
+    class Batch {
+    public:
+        explicit Batch(IniFile& ini);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        IniFile& FIni;
+    };
+
 private:
     struct Entry {
         QString key;
@@ -59,6 +72,8 @@ private:
     QString FFileName;
     std::vector<Section> FSections;
     bool FLastSaveOk = true;
+    int FBatches = 0;      // open batches: saving waits for the last to end
+    bool FPending = false; // a write is waiting for the batches to end
     mutable QMutex FMutex;
 };
 

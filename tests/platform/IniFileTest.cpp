@@ -82,6 +82,20 @@ TEST_F(IniFileTest, EveryWriteIsOnDiskAtOnceAndSurvivesAReload) {
     EXPECT_FALSE(platform::IniFile(path()).SectionExists("Alerts"));
 }
 
+TEST_F(IniFileTest, ABatchSavesOnceWhenItEnds) {
+    platform::IniFile ini(path());
+    {
+        const platform::IniFile::Batch batch(ini);
+        ini.WriteInteger("Interface", "Left", 5);
+        ini.WriteInteger("Interface", "Top", 6);
+        EXPECT_FALSE(QFile::exists(path())); // nothing on disk yet
+        EXPECT_EQ(ini.ReadInteger("Interface", "Left", 0), 5);
+    }
+    platform::IniFile reread(path());
+    EXPECT_EQ(reread.ReadInteger("Interface", "Left", 0), 5);
+    EXPECT_EQ(reread.ReadInteger("Interface", "Top", 0), 6);
+}
+
 TEST_F(IniFileTest, MainWindowKeysRoundTripWithTheirDefaults) {
     MainSettings defaults;
     defaults.Read(platform::IniFile(path())); // no file: every default
