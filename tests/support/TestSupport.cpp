@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLocale>
 
 namespace testing_support {
@@ -76,6 +78,19 @@ LocaleScope::LocaleScope(const QString& name) : FOld(QLocale().name()) {
 
 LocaleScope::~LocaleScope() {
     QLocale::setDefault(QLocale(FOld));
+}
+
+void typeText(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(edit, &backspace);
+        return;
+    }
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
 }
 
 QByteArray readFile(const QString& path) {

@@ -131,11 +131,7 @@ protected:
     }
 
     static void type(QLineEdit* edit, const QString& text) {
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
+        testing_support::typeText(edit, text);
     }
     static void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     static void enter(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Return); }

@@ -9,7 +9,6 @@
 #include "ui/ListView.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,12 +36,7 @@ void onNextDialog(std::function<void(QWidget*)> action) {
 void typeInto(QWidget* dialog, const char* field, const QString& text) {
     auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field));
     ASSERT_TRUE(edit) << field;
-    edit->selectAll();
-    // Typed key by key, Polish letters included.
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(edit, &press);
-    }
+    typeText(edit, text);
 }
 
 void press(QWidget* dialog, const char* name) {
