@@ -1,5 +1,5 @@
 #include "app/FormMain.h"
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 #include "app/UiPlatform.h"
 
 #include <QApplication>
