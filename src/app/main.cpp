@@ -1,16 +1,19 @@
 #include "app/FormMain.h"
 #include "app/Pictures.h"
 #include "app/UiPlatform.h"
+#include "app/Version.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +27,12 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--version" prints the version and ends before any window (the updater reads it so).
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", qPrintable(GetVersion()));
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brenvo Tarvelio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brenvo Tarvelio"));
