@@ -4,12 +4,12 @@
 #include "app/Version.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
