@@ -1,10 +1,10 @@
 #include "updater/Install.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
@@ -104,7 +104,8 @@ QString VerifyStaged(const QString& stagingFolder, const Manifest& manifest) {
         if (KindOf(staged.fileName()) != Kind::File || !staged.open(QIODevice::ReadOnly) ||
             staged.size() != file.size)
             return damaged;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        crypto_hash_sha256_state hash;
+        crypto_hash_sha256_init(&hash);
         qint64 total = 0;
         for (;;) {
             const qint64 got = staged.read(buffer.data(), buffer.size());
@@ -113,9 +114,13 @@ QString VerifyStaged(const QString& stagingFolder, const Manifest& manifest) {
             if (got == 0)
                 break;
             total += got;
-            hash.addData(QByteArrayView(buffer.constData(), got));
+            crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(buffer.data()),
+                                      quint64(got));
         }
-        if (total != file.size || hash.result() != file.sha256)
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final(&hash, digest);
+        if (total != file.size ||
+            QByteArrayView(reinterpret_cast<const char*>(digest), sizeof digest) != file.sha256)
             return damaged;
     }
     return {};
