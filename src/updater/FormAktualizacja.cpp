@@ -49,6 +49,10 @@ TfAktualizacja::TfAktualizacja(const QString& programFolder, const QStringList& 
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(424, 269);
+    // The small dialog font the window was laid out for.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Aktualizacja "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -84,16 +88,24 @@ TfAktualizacja::TfAktualizacja(const QString& programFolder, const QStringList& 
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
 
-    Text(GroupBox1, nullptr, QStringLiteral("Szacowany pozostały czas:"), QRect(24, 146, 160, 18));
-    L_Czas = Text(GroupBox1, "L_Czas", QStringLiteral("(Nieznany)"), QRect(184, 146, 210, 18));
-    Text(GroupBox1, nullptr, QStringLiteral("Szybkość transferu:"), QRect(24, 168, 160, 18));
-    L_Transfer =
-        Text(GroupBox1, "L_Transfer", QStringLiteral("(Nieznana)"), QRect(184, 168, 210, 18));
+    // The values start after the wider of the two captions, whatever the font.
+    QLabel* czas = Text(GroupBox1, nullptr, QStringLiteral("Szacowany pozostały czas:"),
+                        QRect(24, 146, 0, 18));
+    QLabel* transfer =
+        Text(GroupBox1, nullptr, QStringLiteral("Szybkość transferu:"), QRect(24, 168, 0, 18));
+    const int captionWidth = std::max(czas->sizeHint().width(), transfer->sizeHint().width());
+    czas->resize(captionWidth, 18);
+    transfer->resize(captionWidth, 18);
+    const int valueLeft = 24 + captionWidth + 6;
+    L_Czas = Text(GroupBox1, "L_Czas", QStringLiteral("(Nieznany)"),
+                  QRect(valueLeft, 146, 400 - valueLeft, 18));
+    L_Transfer = Text(GroupBox1, "L_Transfer", QStringLiteral("(Nieznana)"),
+                      QRect(valueLeft, 168, 400 - valueLeft, 18));
 
     ChB_Uruchom = new QCheckBox(
         QStringLiteral("Zamknij okno po ukończeniu pobierania i uruchom program"), GroupBox1);
     ChB_Uruchom->setObjectName(QStringLiteral("ChB_Uruchom"));
-    ChB_Uruchom->setGeometry(24, 192, 370, 20);
+    ChB_Uruchom->setGeometry(24, 192, 376, 20);
     ChB_Uruchom->setChecked(true);
 
     Przycisk = new QPushButton(QStringLiteral("&Anuluj"), this);
@@ -231,9 +243,9 @@ void TfAktualizacja::ObliczeniaTimer() {
     if (!FPobieranie)
         return;
     const TPobieranie& p = *FPobieranie;
-    // The bar counts in kilobytes so that any size fits its int range.
-    ProgressBar->setMaximum(int(std::max<qint64>(p.IloscDanych / 1024, 1)));
-    ProgressBar->setValue(int(std::min(p.IloscPobrana, p.IloscDanych) / 1024));
+    // Counts stay below 2 GiB (the list refuses more), so they fit the bar's int range.
+    ProgressBar->setMaximum(int(std::max<qint64>(p.IloscDanych, 1)));
+    ProgressBar->setValue(int(std::min(p.IloscPobrana, p.IloscDanych)));
     const qint64 elapsed = p.CzasRozpoczecia.isValid() ? p.CzasRozpoczecia.elapsed() : 0;
     const ProgressTexts texts = ProgressDisplay(
         p.IloscDanych, p.CzasRozpoczecia.isValid() ? p.IloscPobrana : 0, elapsed, p.Koniec);

@@ -5,6 +5,7 @@
 #include "updater/FormAktualizacja.h"
 #include "updater/Install.h"
 
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -81,6 +82,7 @@ struct Outcome {
     QString shownText; // L_Blad as shown in the window
     QString button;
     bool windowOpen = false;
+    bool finishedShown = false; // "Pobieranie ukończone."
     std::vector<BoxRequest> boxes;
     QStringList opened; // programs started and pages opened
 };
@@ -142,6 +144,10 @@ protected:
             outcome.shownText = form.findChild<QLabel*>(QStringLiteral("L_Blad"))->text();
             outcome.button = form.findChild<QPushButton*>(QStringLiteral("Przycisk"))->text();
             outcome.windowOpen = form.isVisible();
+            outcome.finishedShown =
+                form.findChild<QLabel*>(QStringLiteral("L_PobieranieUkonczone"))->isVisible();
+            if (outcome.windowOpen)
+                Shot(form, shotName);
         }
         setBoxResponder({});
         setOpener({});
@@ -161,8 +167,16 @@ protected:
         EXPECT_EQ(Snapshot(program.path()), before);
     }
 
+    // With TARVELIO_SCREENSHOTS set, the window is saved there as a PNG picture to look at.
+    static void Shot(QWidget& window, const QString& name) {
+        const QString folder = qEnvironmentVariable("TARVELIO_SCREENSHOTS");
+        if (!folder.isEmpty() && !name.isEmpty())
+            window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
     QTemporaryDir program;
     QTemporaryDir update;
+    QString shotName;
 };
 
 TEST_F(UpdaterRoad, AGoodUpdateReplacesTheFilesKeepsThePreviousVersionAndStartsTheProgram) {
@@ -188,6 +202,26 @@ TEST_F(UpdaterRoad, AGoodUpdateReplacesTheFilesKeepsThePreviousVersionAndStartsT
     for (const QString& name :
          QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(QLatin1String(WorkFolderPrefix))) << name.toStdString();
+}
+
+TEST_F(UpdaterRoad, WithTheBoxClearedTheFinishedWindowStaysAndNothingStarts) {
+    Publish();
+    MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
+                        {QStringLiteral("--update-dir"), update.path(),
+                         QStringLiteral("--update-version"), NewVersion});
+    ASSERT_TRUE(server.started());
+    shotName = QStringLiteral("aktualizacja-koniec");
+    const Outcome outcome =
+        Run(server.address(), {QStringLiteral("questionoff")}, {}, [](TfAktualizacja& form) {
+            form.findChild<QCheckBox*>(QStringLiteral("ChB_Uruchom"))->setChecked(false);
+            return true;
+        });
+    ASSERT_TRUE(outcome.koniec) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.windowOpen);
+    EXPECT_TRUE(outcome.finishedShown);
+    EXPECT_EQ(outcome.button, QStringLiteral("&Zamknij"));
+    EXPECT_TRUE(outcome.opened.isEmpty());
+    EXPECT_EQ(Read(program.filePath("dane.txt")), NewData);
 }
 
 TEST_F(UpdaterRoad, ATamperedUpdateFromTheServerChangesNothing) {
@@ -227,6 +261,7 @@ TEST_F(UpdaterRoad, ATamperedUpdateFromTheServerChangesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        shotName = QStringLiteral("aktualizacja-odmowa");
         c.tamper();
         ExpectRefused(Run(server.address()), before, c.reason);
         // Back to the published update for the next case.
@@ -243,7 +278,7 @@ TEST_F(UpdaterRoad, ATamperedUpdateFromTheServerChangesNothing) {
 // A hand-made update server: names and transfers tarvelio-serwer would never send.
 class FakeUpdateServer {
 public:
-    enum Mode { Whole, TruncateLast, SilentFiles };
+    enum Mode { Whole, TruncateLast, SilentLast };
     FakeUpdateServer(std::vector<std::pair<QString, QByteArray>> files, Mode mode = Whole)
         : FFiles(std::move(files)),
           FHttp([this, mode](const QByteArray& head) { return answer(head, mode); }) {
@@ -279,7 +314,7 @@ private:
             if (target != path)
                 continue;
             const QByteArray& bytes = FFiles[i].second;
-            if (mode == SilentFiles)
+            if (mode == SilentLast && i + 1 == FFiles.size()) // never answered
                 return QByteArray();
             if (mode == TruncateLast && i + 1 == FFiles.size()) // promises all, sends half
                 return LocalHttp::Answer(bytes).chopped(bytes.size() / 2);
@@ -374,12 +409,19 @@ TEST_F(UpdaterRoad, StartChecksAndTheVersionQuestion) {
 
 TEST_F(UpdaterRoad, CancelStopsTheDownloadAndChangesNothing) {
     const auto before = Snapshot(program.path());
-    // The file's request is never answered: the download waits until "&Anuluj".
-    FakeUpdateServer server({{"dane.txt", NewData}}, FakeUpdateServer::SilentFiles);
+    // The second file's request is never answered: the download waits until "&Anuluj".
+    FakeUpdateServer server(
+        {{"dane.bin", QByteArray(3 << 20, 'd')}, {"tarvelio", QByteArray(3 << 20, 'p')}},
+        FakeUpdateServer::SilentLast);
     const Outcome outcome =
         Run(server.address(), {QStringLiteral("questionoff")}, {}, [&](TfAktualizacja& form) {
-            if (!server.requests().last().contains("brenvo-tarvelio/"))
+            if (!server.requests().last().contains("brenvo-tarvelio/tarvelio"))
                 return false;
+            QTest::qWait(1100); // the progress display has run twice
+            const auto* czas = form.findChild<QLabel*>(QStringLiteral("L_Czas"));
+            EXPECT_TRUE(czas->text().contains(QStringLiteral("(skopiowano: 3,00MB z 6,00MB)")))
+                << czas->text().toStdString();
+            Shot(form, QStringLiteral("aktualizacja-pobieranie"));
             form.findChild<QPushButton*>(QStringLiteral("Przycisk"))->click();
             return true;
         });
