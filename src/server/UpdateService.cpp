@@ -1,5 +1,6 @@
 #include "server/UpdateService.h"
 
+#include "server/WebPages.h"
 #include "updater/Manifest.h"
 
 #include <QCryptographicHash>
@@ -166,6 +167,11 @@ void AddUpdateRoutes(httplib::Server& server, const UpdateService& updates) {
     server.Get("/polaczenie.php", [](const httplib::Request&, httplib::Response& response) {
         Send(ConnectivityPage(), response);
     });
+    // The page of changes since a version, opened by the updater after an update.
+    server.Get(R"(/brenvo-tarvelio-zmiany-od-wersji-[0-9.]+)",
+               [](const httplib::Request&, httplib::Response& response) {
+                   Send(VersionsPage(), response);
+               });
     server.Get("/update/index.php",
                [&updates](const httplib::Request& request, httplib::Response& response) {
                    Send(updates.answer(request.params), response);

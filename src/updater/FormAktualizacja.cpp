@@ -150,8 +150,9 @@ void TfAktualizacja::checkProgram() {
         return end(QStringLiteral("Brak informacji o programie.\n\rAktualizacja jest niemożliwa."));
     setWindowTitle(program->displayName);
     FKod = MakeProgramCode(program->displayName);
+    FExecutable = QDir(FProgramFolder).filePath(program->executable);
     L_Zrodlo->setText(HostName(WebHost()));
-    FVersionProcess.setProgram(QDir(FProgramFolder).filePath(program->executable));
+    FVersionProcess.setProgram(FExecutable);
     readInstalledVersion();
 }
 
@@ -226,8 +227,13 @@ void TfAktualizacja::showEvent(QShowEvent* event) {
 }
 
 void TfAktualizacja::closeEvent(QCloseEvent* event) {
-    if (FPobieranie)
+    if (FPobieranie && !FPobieranie->Koniec) {
         FPobieranie->cancel(); // nothing is replaced; the staging folder goes
+        // The program ended itself for this update: with the box ticked it comes back as it was.
+        if (FArguments.value(0) == QLatin1String("questionoff") && ChB_Uruchom->isChecked() &&
+            !FExecutable.isEmpty())
+            RunFile(FExecutable, {}, FProgramFolder);
+    }
     event->accept();
 }
 
@@ -291,9 +297,7 @@ void TfAktualizacja::finish() {
     L_PobieranieUkonczone->show();
     if (!ChB_Uruchom->isChecked())
         return;
-    const KnownProgram* program = FindProgram(FProgramFolder);
-    if (program)
-        RunFile(QDir(FProgramFolder).filePath(program->executable), {}, FProgramFolder);
+    RunFile(FExecutable, {}, FProgramFolder);
     const QString newVersion = FPobieranie->newVersion();
     if (newVersion != FStaraWersja)
         OpenPage(WebHost() + QLatin1Char('/') + FKod + QStringLiteral("-zmiany-od-wersji-") +

@@ -55,6 +55,7 @@ private:
     const QByteArray FPublicKey;
     QString FStaraWersja;
     QString FKod;
+    QString FExecutable; // the program's executable in its folder
     QNetworkAccessManager FManager;
     QProcess FVersionProcess;
     QTimer FVersionTimeout;

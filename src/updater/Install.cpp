@@ -215,8 +215,8 @@ QString InstallStaged(const QString& programFolder, const QString& stagingFolder
     }
     // When the rename fails the replaced files stay under the work name rather than be lost.
     backup.setAutoRemove(false);
-    if (KindOf(previous) == Kind::Missing)
-        Rename(backup.path(), previous);
+    if (KindOf(previous) == Kind::Missing && Rename(backup.path(), previous))
+        QFile::setPermissions(previous, QFile::permissions(programFolder));
     return {};
 }
 

@@ -84,7 +84,8 @@ struct Outcome {
     bool windowOpen = false;
     bool finishedShown = false; // "Pobieranie ukończone."
     std::vector<BoxRequest> boxes;
-    QStringList opened; // programs started and pages opened
+    QStringList opened;           // programs started and pages opened
+    QStringList openedWhileShown; // the same before the window was closed at the end
 };
 
 class UpdaterRoad : public ::testing::Test {
@@ -148,6 +149,11 @@ protected:
                 form.findChild<QLabel*>(QStringLiteral("L_PobieranieUkonczone"))->isVisible();
             if (outcome.windowOpen)
                 Shot(form, shotName);
+            outcome.openedWhileShown = outcome.opened;
+            if (outcome.windowOpen && closeAtEnd) {
+                form.findChild<QPushButton*>(QStringLiteral("Przycisk"))->click();
+                outcome.windowOpen = form.isVisible();
+            }
         }
         setBoxResponder({});
         setOpener({});
@@ -162,8 +168,10 @@ protected:
         EXPECT_TRUE(outcome.shownText.startsWith(QStringLiteral("Aktualizacja nie powiodła się.")));
         EXPECT_TRUE(outcome.shownText.contains(reason)) << outcome.shownText.toStdString();
         EXPECT_EQ(outcome.button, QStringLiteral("&Zamknij"));
-        EXPECT_TRUE(outcome.windowOpen); // stays to be read and closed
-        EXPECT_TRUE(outcome.opened.isEmpty());
+        EXPECT_TRUE(outcome.openedWhileShown.isEmpty()); // stays open to be read
+        // "&Zamknij" closes it and, as the program was handed over, starts the old one again.
+        EXPECT_FALSE(outcome.windowOpen);
+        EXPECT_EQ(outcome.opened, QStringList{program.filePath("tarvelio")});
         EXPECT_EQ(Snapshot(program.path()), before);
     }
 
@@ -177,6 +185,7 @@ protected:
     QTemporaryDir program;
     QTemporaryDir update;
     QString shotName;
+    bool closeAtEnd = true; // press "&Zamknij" on a window left open
 };
 
 TEST_F(UpdaterRoad, AGoodUpdateReplacesTheFilesKeepsThePreviousVersionAndStartsTheProgram) {
@@ -211,6 +220,7 @@ TEST_F(UpdaterRoad, WithTheBoxClearedTheFinishedWindowStaysAndNothingStarts) {
                          QStringLiteral("--update-version"), NewVersion});
     ASSERT_TRUE(server.started());
     shotName = QStringLiteral("aktualizacja-koniec");
+    closeAtEnd = false;
     const Outcome outcome =
         Run(server.address(), {QStringLiteral("questionoff")}, {}, [](TfAktualizacja& form) {
             form.findChild<QCheckBox*>(QStringLiteral("ChB_Uruchom"))->setChecked(false);
@@ -429,6 +439,8 @@ TEST_F(UpdaterRoad, CancelStopsTheDownloadAndChangesNothing) {
     EXPECT_EQ(outcome.error, QStringLiteral("Pobieranie zostało przerwane."));
     EXPECT_FALSE(outcome.windowOpen);
     EXPECT_EQ(Snapshot(program.path()), before); // the staging folder is gone too
+    // Handed over by the program with the box ticked: the old program is started again.
+    EXPECT_EQ(outcome.opened, QStringList{program.filePath("tarvelio")});
 }
 
 } // namespace
