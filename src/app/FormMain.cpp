@@ -1,8 +1,8 @@
 #include "app/FormMain.h"
 
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 #include "app/Themes.h"
-#include "app/Version.h"
+#include "state/Version.h"
 #include "app/Welcome.h"
 #include "feed/Feed.h"
 #include "platform/Clock.h"
@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,6 +63,21 @@ QString twoLines(const char* caption) {
     QString text = QString::fromUtf8(caption);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+// Interim blocking fetch while the window moves to asynchronous refreshes.
+QString blockingGet(const QString& query) {
+    QEventLoop loop;
+    QObject context;
+    feed::FetchResult result;
+    feed::GetAsync(feed::QuoteUrl(query), &context, [&](const feed::FetchResult& r) {
+        result = r;
+        loop.quit();
+    });
+    loop.exec();
+    if (!result.ok)
+        throw feed::FetchError(result.error.toStdString());
+    return result.text;
 }
 
 } // namespace
@@ -885,7 +901,7 @@ void TFormMain::GetData(int TabIndex) {
         QStringList answer;
         bool ok = true;
         try {
-            answer = feed::Normalise(feed::GetDataP2P(TabIndex - 1), Separator);
+            answer = feed::Normalise(blockingGet(feed::CompanyListQuery(TabIndex - 1)), Separator);
         } catch (const std::exception&) {
             ok = false;
         }
@@ -969,7 +985,7 @@ void TFormMain::GetData1(bool refresh) {
     if (refresh) {
         bool ok = true;
         try {
-            QStringList indices = feed::Normalise(feed::GetData1P2P(), Separator);
+            QStringList indices = feed::Normalise(blockingGet(feed::IndexListQuery()), Separator);
             if (FDestroyed)
                 return;
             Data = indices;
@@ -978,7 +994,7 @@ void TFormMain::GetData1(bool refresh) {
             if (FDestroyed)
                 return;
             QStringList companies =
-                feed::Normalise(feed::GetDataP2P(feed::AllCompanies), Separator);
+                feed::Normalise(blockingGet(feed::CompanyListQuery(feed::AllCompanies)), Separator);
             if (FDestroyed)
                 return;
             Data1 = companies;
@@ -1373,7 +1389,7 @@ void TFormMain::SpeedButton8Click() {
     QStringList companies;
     bool ok = true;
     try {
-        companies = feed::Normalise(feed::GetDataP2P(feed::AllCompanies), Separator);
+        companies = feed::Normalise(blockingGet(feed::CompanyListQuery(feed::AllCompanies)), Separator);
     } catch (const std::exception&) {
         ok = false;
     }

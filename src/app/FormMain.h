@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainSettings.h"
+#include "state/MainSettings.h"
 #include "app/Views.h"
 #include "data/DataBase.h"
 #include "platform/IniFile.h"

@@ -1,7 +1,7 @@
 #include "app/FormMain.h"
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 #include "app/UiPlatform.h"
-#include "app/Version.h"
+#include "state/Version.h"
 
 #include <QApplication>
 #include <QTimer>

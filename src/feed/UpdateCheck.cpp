@@ -1,5 +1,6 @@
 #include "feed/UpdateCheck.h"
 
+#include "feed/Feed.h"
 #include "platform/Hosts.h"
 
 #include <QDir>
@@ -35,6 +36,16 @@ UpdateQuestion EvaluateUpdateAnswer(bool fetched, const QString& answer, int own
     if (lines.size() >= 2 && ParseMinorVersion(lines.at(1)) > ownMinorVersion)
         return UpdateQuestion::Newer;
     return trigger == UpdateTrigger::Menu ? UpdateQuestion::Anyway : UpdateQuestion::None;
+}
+
+platform::HttpCall CheckForUpdate(UpdateTrigger trigger, int ownMinorVersion, QObject* context,
+                                  std::function<void(UpdateQuestion)> done) {
+    return GetAsync(
+        UpdateCheckUrl(), context,
+        [trigger, ownMinorVersion, done](const FetchResult& result) {
+            done(EvaluateUpdateAnswer(result.ok, result.text, ownMinorVersion, trigger));
+        },
+        64 * 1024);
 }
 
 QString UpdateQuestionText(UpdateQuestion question) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The main program's check for a newer version: the request, the evaluation of the answer,
 // the questions and the hand-over to the updater. The fetch itself is the caller's (an
@@ -31,6 +34,12 @@ QString ChangeHistoryUrl();
 // lines count as no newer version.
 UpdateQuestion EvaluateUpdateAnswer(bool fetched, const QString& answer, int ownMinorVersion,
                                     UpdateTrigger trigger);
+
+// The whole check without blocking: fetches UpdateCheckUrl() and then calls done on the
+// calling thread with the question to ask (None: show nothing). Nothing runs when context is
+// gone first or the call is cancelled.
+platform::HttpCall CheckForUpdate(UpdateTrigger trigger, int ownMinorVersion, QObject* context,
+                                  std::function<void(UpdateQuestion)> done);
 
 // The automatic check runs when the setting "Update" is set (the timer fires once per run).
 inline bool AutomaticCheckRuns(bool updateSetting) {

@@ -1,7 +1,7 @@
 #include "trade/EditWallet.h"
 
 #include "app/FormMain.h"
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "trade/TradeEntry.h"

@@ -1,7 +1,7 @@
 #include "trade/Sale.h"
 
 #include "app/FormMain.h"
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 #include "platform/Numbers.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"

@@ -1,7 +1,7 @@
 #include "trade/TradeUi.h"
 
 #include "app/FormMain.h"
-#include "app/Version.h"
+#include "state/Version.h"
 #include "platform/Hosts.h"
 #include "platform/Ui.h"
 #include "ui/ListView.h"

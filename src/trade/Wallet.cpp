@@ -1,7 +1,7 @@
 #include "trade/Wallet.h"
 
 #include "app/FormMain.h"
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 #include "platform/Ui.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"

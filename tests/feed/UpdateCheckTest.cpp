@@ -3,8 +3,11 @@
 #include "MarketServer.h"
 #include "platform/Http.h"
 
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
 
 using namespace feed;
 using testing_support::MarketServer;
@@ -58,9 +61,21 @@ TEST(UpdateCheck, QuestionsAndTheHandOver) {
     EXPECT_EQ(UpdaterArguments(), QStringList{QStringLiteral("questionoff")});
 }
 
+// Runs the asynchronous check and waits for its question (nullopt: none came).
+std::optional<UpdateQuestion> Check(UpdateTrigger trigger) {
+    QObject context;
+    std::optional<UpdateQuestion> question;
+    const platform::HttpCall call =
+        CheckForUpdate(trigger, 8, &context, [&](UpdateQuestion q) { question = q; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return question.has_value(); }, 10000));
+    return question;
+}
+
 TEST(UpdateCheck, AgainstTheLocalServer) {
-    for (const auto& [version, question] :
-         {std::pair{"5.9.2015", UpdateQuestion::Newer}, {"5.8.2015", UpdateQuestion::None}}) {
+    for (const auto& [version, fromTimer, fromMenu] :
+         {std::tuple{"5.9.2015", UpdateQuestion::Newer, UpdateQuestion::Newer},
+          {"5.8.2015", UpdateQuestion::None, UpdateQuestion::Anyway},
+          {"5.10.2015", UpdateQuestion::Newer, UpdateQuestion::Newer}}) {
         MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
                             {QStringLiteral("--update-version"), QString::fromLatin1(version)});
         ASSERT_TRUE(server.started());
@@ -69,15 +84,13 @@ TEST(UpdateCheck, AgainstTheLocalServer) {
         EXPECT_EQ(UpdateCheckUrl(),
                   server.address() + QStringLiteral("/update/index.php?program=brenvo-tarvelio"));
         EXPECT_EQ(ChangeHistoryUrl(), server.address() + QStringLiteral("/brenvo-tarvelio-wersje"));
-        const platform::HttpReply reply = platform::HttpGet(QUrl(UpdateCheckUrl()), 5000);
-        ASSERT_TRUE(reply.ok) << reply.error.toStdString();
-        EXPECT_EQ(EvaluateUpdateAnswer(reply.ok, reply.text, 8, UpdateTrigger::Timer), question)
-            << version;
+        EXPECT_EQ(Check(UpdateTrigger::Timer), fromTimer) << version;
+        EXPECT_EQ(Check(UpdateTrigger::Menu), fromMenu) << version;
     }
-    // Nothing listens: a failed fetch shows nothing.
-    LocalHttp silent([](const QByteArray&) { return LocalHttp::Answer("", 500); });
-    const platform::HttpReply failed = platform::HttpGet(
-        QUrl(silent.address() + "/update/index.php?program=brenvo-tarvelio"), 2000);
-    EXPECT_EQ(EvaluateUpdateAnswer(failed.ok, failed.text, 8, UpdateTrigger::Menu),
-              UpdateQuestion::None);
+    // No server answers: nothing is shown, from the menu either.
+    LocalHttp failing([](const QByteArray&) { return LocalHttp::Answer("", 500); });
+    EnvScope host("TARVELIO_UPDATE_HOST", failing.address());
+    EXPECT_EQ(Check(UpdateTrigger::Menu), UpdateQuestion::None);
+    EnvScope nowhere("TARVELIO_UPDATE_HOST", QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_EQ(Check(UpdateTrigger::Menu), UpdateQuestion::None);
 }
