@@ -167,6 +167,11 @@ void TPobieranie::requestSignature() {
                     CheckUpdate(FListText, FManifestBytes, body, FPublicKey, KodAplikacji);
                 if (!manifest)
                     return fail(manifest.error);
+                if (!FInstalledVersion.isEmpty() && ParseMinorVersion(manifest.value->version) <
+                                                        ParseMinorVersion(FInstalledVersion))
+                    return fail(QStringLiteral("Aktualizacja zawiera starszą wersję programu (%1) "
+                                               "niż zainstalowana (%2).")
+                                    .arg(manifest.value->version, FInstalledVersion));
                 FManifest = std::move(manifest.value);
                 checkAndStage();
             });

@@ -31,6 +31,10 @@ public:
                 const QByteArray& publicKeyHex = BuildPublicKey(), QObject* parent = nullptr);
     ~TPobieranie() override;
 
+    // The installed program's version: a signed update older than it is refused, so that an
+    // old update served again cannot bring back an old program. Empty: not known.
+    void setInstalledVersion(const QString& version) { FInstalledVersion = version; }
+
     void start();  // once
     void cancel(); // stops a running download; nothing is replaced
 
@@ -62,6 +66,7 @@ private:
 
     const QString FProgramFolder;
     const QByteArray FPublicKey;
+    QString FInstalledVersion;
     QNetworkAccessManager FManager;
     QPointer<QNetworkReply> FReply;
     bool FStarted = false;

@@ -206,6 +206,7 @@ void TfAktualizacja::askServer() {
 void TfAktualizacja::startDownload() {
     FPobieranie = std::make_unique<TPobieranie>(
         FProgramFolder, FKod, UpdateHost() + QStringLiteral("/update/"), FPublicKey);
+    FPobieranie->setInstalledVersion(FStaraWersja);
     connect(FPobieranie.get(), &TPobieranie::finished, this, &TfAktualizacja::finish);
     Obliczenia.start();
     Animacja.start();

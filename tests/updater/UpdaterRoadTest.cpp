@@ -268,6 +268,16 @@ TEST_F(UpdaterRoad, ATamperedUpdateFromTheServerChangesNothing) {
              Write(update.filePath("aktualizacja-manifest.txt"), changed);
          },
          QStringLiteral("Podpis aktualizacji jest niepoprawny.")},
+        {"an older update, signed",
+         [&] {
+             QProcess publish;
+             publish.start(MarketServer::binaryPath(),
+                           {QStringLiteral("--publish-update"), update.path(),
+                            QStringLiteral("--update-version"), QStringLiteral("5.7.2015")});
+             ASSERT_TRUE(publish.waitForFinished(10000));
+         },
+         QStringLiteral("Aktualizacja zawiera starszą wersję programu (5.7.2015) niż "
+                        "zainstalowana (5.8.2015).")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
