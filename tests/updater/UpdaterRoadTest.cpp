@@ -390,9 +390,23 @@ TEST_F(UpdaterRoad, StartChecksAndTheVersionQuestion) {
                         {QStringLiteral("--update-dir"), update.path(),
                          QStringLiteral("--update-version"), QStringLiteral("5.8.2015")});
     ASSERT_TRUE(server.started());
+    // The installed version is read from the real program's "--version", without a display.
+    const QString real = QFileInfo(MarketServer::binaryPath()).dir().filePath("tarvelio");
+    QProcess version;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // no screen
+    version.setProcessEnvironment(environment);
+    version.start(real, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(version.readAllStandardOutput(), "5.8.2015\n");
+    QFile::remove(program.filePath("tarvelio"));
+    ASSERT_TRUE(QFile::copy(real, program.filePath("tarvelio")));
     const auto before = Snapshot(program.path());
 
-    // Same version, started by hand: asked; "No" ends without touching a file.
+    // Same version (5.8.2015 from the program itself), started by hand: asked; "No" ends
+    // without touching a file.
     Outcome no = Run(server.address(), {}, [](const BoxRequest&) { return false; });
     EXPECT_TRUE(no.ended);
     ASSERT_EQ(no.boxes.size(), 1u);
