@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    // The program's folder is the current one (the main program starts the updater there);
-    // started from elsewhere, the folder of the updater itself.
-    QString folder = QDir::currentPath();
+    // The program's folder: the updater's own, as it is installed beside the program (so a
+    // stray current folder never decides what is updated); else the current one.
+    QString folder = QCoreApplication::applicationDirPath();
     if (!updater::FindProgram(folder))
-        folder = QCoreApplication::applicationDirPath();
+        folder = QDir::currentPath();
 
     updater::TfAktualizacja form(folder, QCoreApplication::arguments().mid(1));
     QObject::connect(
