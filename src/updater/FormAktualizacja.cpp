@@ -135,13 +135,15 @@ TfAktualizacja::~TfAktualizacja() {
 
 void TfAktualizacja::FormCreate() {
     // Online only when the connectivity page answers exactly "1".
-    GetText(FManager, WebHost() + QLatin1String(ConnectivityPath), this,
-            [this](const QString& answer) {
-                if (answer != QLatin1String("1"))
-                    return end(QStringLiteral("Nie można zaktualizować programu ponieważ komputer "
-                                              "nie jest podłączony do Interentu."));
-                checkProgram();
-            });
+    GetText(
+        FManager, WebHost() + QLatin1String(ConnectivityPath), this,
+        [this](const QString& answer) {
+            if (answer != QLatin1String("1"))
+                return end(QStringLiteral("Nie można zaktualizować programu ponieważ komputer "
+                                          "nie jest podłączony do Interentu."));
+            checkProgram();
+        },
+        16);
 }
 
 void TfAktualizacja::checkProgram() {
@@ -190,17 +192,19 @@ void TfAktualizacja::readInstalledVersion() {
 }
 
 void TfAktualizacja::askServer() {
-    GetText(FManager, UpdateHost() + QStringLiteral("/update/index.php?program=") + FKod, this,
-            [this](const QString& answer) {
-                // A failed request gives no lines: no question, the download goes ahead.
-                if (ShouldAskAnyway(FArguments, SplitLines(answer), FStaraWersja) &&
-                    !ShowBox({BoxTitle,
-                              QStringLiteral("Obecnie używasz najnowszej wersji programu.\n\r"
-                                             "Czy mimo to chcesz zaktualizować program?"),
-                              BoxIcon::Question, true}))
-                    return end({});
-                startDownload();
-            });
+    GetText(
+        FManager, UpdateHost() + QStringLiteral("/update/index.php?program=") + FKod, this,
+        [this](const QString& answer) {
+            // A failed request gives no lines: no question, the download goes ahead.
+            if (ShouldAskAnyway(FArguments, SplitLines(answer), FStaraWersja) &&
+                !ShowBox({BoxTitle,
+                          QStringLiteral("Obecnie używasz najnowszej wersji programu.\n\r"
+                                         "Czy mimo to chcesz zaktualizować program?"),
+                          BoxIcon::Question, true}))
+                return end({});
+            startDownload();
+        },
+        64 * 1024);
 }
 
 void TfAktualizacja::startDownload() {

@@ -224,13 +224,15 @@ TEST_F(UpdaterRoad, WithTheBoxClearedTheFinishedWindowStaysAndNothingStarts) {
     const Outcome outcome =
         Run(server.address(), {QStringLiteral("questionoff")}, {}, [](TfAktualizacja& form) {
             form.findChild<QCheckBox*>(QStringLiteral("ChB_Uruchom"))->setChecked(false);
+            // The host's link opens the web site.
+            QTest::mouseClick(form.findChild<QLabel*>(QStringLiteral("L_Zrodlo")), Qt::LeftButton);
             return true;
         });
     ASSERT_TRUE(outcome.koniec) << outcome.error.toStdString();
     EXPECT_TRUE(outcome.windowOpen);
     EXPECT_TRUE(outcome.finishedShown);
     EXPECT_EQ(outcome.button, QStringLiteral("&Zamknij"));
-    EXPECT_TRUE(outcome.opened.isEmpty());
+    EXPECT_EQ(outcome.opened, QStringList{server.address()}); // the link only: nothing started
     EXPECT_EQ(Read(program.filePath("dane.txt")), NewData);
 }
 
