@@ -43,9 +43,9 @@ void BM_VerifyAndInstall50MB(benchmark::State& state) {
     Manifest manifest{QStringLiteral("brenvo-tarvelio"), QStringLiteral("5.9.2015"), {}};
     qint64 total = 0;
     for (const auto& [name, bytes] : files) {
-        manifest.files.push_back(
-            {name, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256),
-             name == QLatin1String("tarvelio")});
+        manifest.files.push_back({name, bytes.size(),
+                                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256),
+                                  name == QLatin1String("tarvelio")});
         total += bytes.size();
     }
     QTemporaryDir program;
