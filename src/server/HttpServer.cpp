@@ -69,6 +69,10 @@ HttpServer::~HttpServer() {
     stop();
 }
 
+void HttpServer::serveUpdates(const UpdateService& updates) {
+    AddUpdateRoutes(d->server, updates);
+}
+
 int HttpServer::bind(int port) {
     if (port == 0)
         return d->server.bind_to_any_port("127.0.0.1");
