@@ -56,8 +56,8 @@ void TFormNBP::CurrentLoaded(bool ok) {
         Fail();
         return;
     }
-    FPrevious->PobierzKursy(FCurrent->Data().addDays(-1), this,
-                            [this](bool ok) { PreviousLoaded(ok); });
+    // Compared with the table before it, also when a holiday lies between them.
+    FPrevious->PobierzPoprzednie(FCurrent->Data(), this, [this](bool ok) { PreviousLoaded(ok); });
 }
 
 void TFormNBP::PreviousLoaded(bool ok) {

@@ -66,6 +66,21 @@ std::optional<QString> TNBP::TableName(const QString& directory, QDate day) {
     return match.captured(1);
 }
 
+std::optional<QString> TNBP::TableBefore(const QString& directory, QDate day, QDate* found) {
+    constexpr int Lookback = 31; // the longest break between tables is a few days
+    for (int back = 1; back <= Lookback; ++back) {
+        const QDate earlier = day.addDays(-back);
+        if (earlier.dayOfWeek() > 5)
+            continue;
+        if (auto name = TableName(directory, earlier)) {
+            if (found)
+                *found = earlier;
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 QString TNBP::DirectoryUrl() {
     return platform::NbpHost() + QStringLiteral("/Kursy/xml/dir.txt");
 }
@@ -145,22 +160,32 @@ void TNBP::Cancel() {
 }
 
 void TNBP::PobierzKursy(QDate day, QObject* context, std::function<void(bool)> done) {
+    Download(AdjustDay(day, platform::Now()), false, context, std::move(done));
+}
+
+void TNBP::PobierzPoprzednie(QDate day, QObject* context, std::function<void(bool)> done) {
+    Download(day, true, context, std::move(done));
+}
+
+void TNBP::Download(QDate day, bool before, QObject* context, std::function<void(bool)> done) {
     FCall.cancel();
     Clear();
-    FData = AdjustDay(day, platform::Now());
+    FData = day;
     const QDate wanted = FData;
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
     platform::HttpOptions directoryOptions;
     directoryOptions.maxBytes = MaxDirectoryBytes;
     FCall = platform::HttpGetAsync(
         QUrl(DirectoryUrl()), context,
-        [this, wanted, context, finish](const platform::HttpReply& directory) {
+        [this, wanted, before, context, finish](const platform::HttpReply& directory) {
             if (!directory.ok) {
                 FError = directory.error;
                 (*finish)(false);
                 return;
             }
-            const auto name = TableName(QString::fromLatin1(directory.body), wanted);
+            const QString text = QString::fromLatin1(directory.body);
+            const auto name =
+                before ? TableBefore(text, wanted, &FData) : TableName(text, wanted);
             if (!name) {
                 FError = QStringLiteral("brak tabeli z dnia ") + DateKey(wanted);
                 (*finish)(false);

@@ -42,6 +42,9 @@ public:
     // The table A file of the day in the directory's text: "NNNzyymmdd" of its "aNNNzyymmdd"
     // line; none when the directory holds no table A of that day.
     static std::optional<QString> TableName(const QString& directory, QDate day);
+    // The newest table A before the day (within a few weeks): the previous table of a day,
+    // also after holidays. Its date is given in `found`.
+    static std::optional<QString> TableBefore(const QString& directory, QDate day, QDate* found);
     // The addresses on the NBP host.
     static QString DirectoryUrl();
     static QString TableUrl(const QString& name);
@@ -55,6 +58,9 @@ public:
     // `done(ok)` runs later on the calling thread unless `context` is gone or the object is
     // destroyed or asked again first. ok: the directory and the table arrived and were read.
     void PobierzKursy(QDate day, QObject* context, std::function<void(bool)> done);
+    // The table published last before the day (the one a day's changes are measured against);
+    // Data() is then that table's day.
+    void PobierzPoprzednie(QDate day, QObject* context, std::function<void(bool)> done);
     void Cancel();
     bool Running() const { return FCall.running(); }
 
@@ -70,6 +76,7 @@ public:
 
 private:
     void Clear();
+    void Download(QDate day, bool before, QObject* context, std::function<void(bool)> done);
 
     std::vector<TWaluta> FWaluta;
     QDate FData;
