@@ -75,6 +75,8 @@ TFormArchive::TFormArchive(ProgramState& state, QWidget* parent)
 
 TFormArchive::~TFormArchive() {
     FCall.cancel();
+    if (!FState.loaded())
+        return; // the program's state is already shut down: nothing to store into
     platform::IniFile::Batch batch(FState.Configuration());
     WriteLayout();
     FState.Configuration().WriteInteger(Section, QStringLiteral("TabIndex"),

@@ -39,6 +39,10 @@ public:
     void TabSetChange(int newTab);
     void SpeedButton3Click();
 
+    // The end of a load: the answer for the day and list kind (ok false: the request failed)
+    // becomes the list. Runs when the answer arrives.
+    void Answer(QDate day, int kind, bool ok, const QString& text);
+
 protected:
     listsort::KeyKind SortKind(int column) const override;
     QString SortFailure() const override;
@@ -46,7 +50,6 @@ protected:
     void SelectionChanged() override;
 
 private:
-    void Answer(QDate day, int kind, bool ok, const QString& text);
     void Fail();
     void Finish(int kind);
 

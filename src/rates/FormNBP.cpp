@@ -29,6 +29,8 @@ TFormNBP::TFormNBP(ProgramState& state, QWidget* parent)
 TFormNBP::~TFormNBP() {
     FCurrent->Cancel();
     FPrevious->Cancel();
+    if (!FState.loaded())
+        return; // the program's state is already shut down: nothing to store into
     platform::IniFile::Batch batch(FState.Configuration());
     WriteLayout();
 }
