@@ -14,9 +14,13 @@ void BM_ReadNbpTable(benchmark::State& state) {
         const bool ok = nbp.ReadTable(xml);
         benchmark::DoNotOptimize(ok);
     }
-    state.SetLabel(QStringLiteral("%1 currencies; goal: median < 1 ms").arg(nbp.Ilosc()).toStdString());
+    state.SetLabel(
+        QStringLiteral("%1 currencies; goal: median < 1 ms").arg(nbp.Ilosc()).toStdString());
 }
-BENCHMARK(BM_ReadNbpTable)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadNbpTable)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // The directory lookup of a day's table file in the directory of every table since 2002.
 void BM_FindTableInDirectory(benchmark::State& state) {
@@ -28,6 +32,9 @@ void BM_FindTableInDirectory(benchmark::State& state) {
     }
     state.SetLabel("goal: median < 1 ms");
 }
-BENCHMARK(BM_FindTableInDirectory)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindTableInDirectory)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

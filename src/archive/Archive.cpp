@@ -48,13 +48,13 @@ QString Caption(int kind, QDate day) {
 
 QStringList ColumnCaptions(int kind) {
     if (kind == Indices)
-        return {QStringLiteral("Nazwa"),      QStringLiteral("Wart. otw."),
-                QStringLiteral("Wart. min."), QStringLiteral("Wart. maks."),
-                QStringLiteral("Wart. ost."), QStringLiteral("Zmiana %"),
+        return {QStringLiteral("Nazwa"),        QStringLiteral("Wart. otw."),
+                QStringLiteral("Wart. min."),   QStringLiteral("Wart. maks."),
+                QStringLiteral("Wart. ost."),   QStringLiteral("Zmiana %"),
                 QStringLiteral("Wol.obr.skum.")};
-    return {QStringLiteral("Nazwa"),      QStringLiteral("Kurs otw."),
-            QStringLiteral("Kurs min."),  QStringLiteral("Kurs maks."),
-            QStringLiteral("Kurs ost."),  QStringLiteral("Zmiana %"),
+    return {QStringLiteral("Nazwa"),        QStringLiteral("Kurs otw."),
+            QStringLiteral("Kurs min."),    QStringLiteral("Kurs maks."),
+            QStringLiteral("Kurs ost."),    QStringLiteral("Zmiana %"),
             QStringLiteral("Wol.obr.skum.")};
 }
 
@@ -113,9 +113,8 @@ Rows MakeRows(const QStringList& data, int kind) {
         }
         const double change = Change(data[i + 1], data[i + 4]);
         TListRow row;
-        row.Cells = {data[i],     data[i + 1], data[i + 2],
-                     data[i + 3], data[i + 4], FormatChange(change),
-                     data[i + 5]};
+        row.Cells = {data[i],     data[i + 1],          data[i + 2], data[i + 3],
+                     data[i + 4], FormatChange(change), data[i + 5]};
         row.ImageIndex = ChangeImage(change);
         result.rows.push_back(std::move(row));
         i += GroupLines;

@@ -69,14 +69,15 @@ TDayListForm::TDayListForm(ProgramState& state, QWidget* parent, const QString& 
     FButtons->addWidget(SpeedButton1);
     FButtons->addWidget(SpeedButton2);
     FChartSlot = FButtons->count();
-    ToolButton1 = AddButton(
-        QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
-        style()->standardIcon(QStyle::SP_DialogSaveButton),
-        QStringLiteral("Wyeksportuj aktualną tabelę do zewnętrznego pliku na dysku..."));
-    ToolButton2 = AddButton(QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
-                            QIcon::fromTheme(QStringLiteral("document-print"),
-                                             style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                            QStringLiteral("Wydrukuj bieżącą tabelę..."));
+    ToolButton1 =
+        AddButton(QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
+                  style()->standardIcon(QStyle::SP_DialogSaveButton),
+                  QStringLiteral("Wyeksportuj aktualną tabelę do zewnętrznego pliku na dysku..."));
+    ToolButton2 =
+        AddButton(QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
+                  QIcon::fromTheme(QStringLiteral("document-print"),
+                                   style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                  QStringLiteral("Wydrukuj bieżącą tabelę..."));
     ToolButton3 = AddButton(QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
                             pictures::ToolIcon(pictures::Tool::Help),
                             QStringLiteral("Otwórz system pomocy..."));
@@ -110,8 +111,7 @@ TDayListForm::TDayListForm(ProgramState& state, QWidget* parent, const QString& 
     ListMenu->setObjectName(QStringLiteral("ListMenu"));
     ListMenu->addAction(QStringLiteral("&Eksportuj..."), this, &TDayListForm::ToolButton1Click);
     ListMenu->addAction(QStringLiteral("&Drukuj..."), this, &TDayListForm::ToolButton2Click);
-    ListMenu->addAction(QStringLiteral("&Podgląd wydruku..."), this,
-                        &TDayListForm::PodgladWydruku);
+    ListMenu->addAction(QStringLiteral("&Podgląd wydruku..."), this, &TDayListForm::PodgladWydruku);
     connect(ListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ListMenu->popup(ListView->viewport()->mapToGlobal(at)); });
 
@@ -127,14 +127,13 @@ TDayListForm::TDayListForm(ProgramState& state, QWidget* parent, const QString& 
     connect(ToolButton2, &QToolButton::clicked, this, &TDayListForm::ToolButton2Click);
     connect(ToolButton3, &QToolButton::clicked, this, &TDayListForm::ToolButton3Click);
     connect(ListView, &TListView::headerClicked, this, &TDayListForm::ListViewColumnClick);
-    connect(ListView, &QTreeWidget::itemSelectionChanged, this,
-            [this] { SelectionChanged(); });
+    connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
 }
 
 TDayListForm::~TDayListForm() = default;
 
-QToolButton* TDayListForm::AddButton(const QString& name, const QString& caption,
-                                     const QIcon& icon, const QString& hint) {
+QToolButton* TDayListForm::AddButton(const QString& name, const QString& caption, const QIcon& icon,
+                                     const QString& hint) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(caption);

@@ -17,7 +17,7 @@ public:
     // What "&Wykres" asks for: the chart of the selected row's instrument from the archive's
     // day. The chart window is created owned by `owner` (the archive window), not modal.
     struct ChartRequest {
-        QString name;  // as the list shows it (index names are the server's own)
+        QString name; // as the list shows it (index names are the server's own)
         bool index = false;
         QDate day;
     };
@@ -32,8 +32,8 @@ public:
     QToolButton* SpeedButton3 = nullptr; // "&Wykres"
     QTabBar* TabSet = nullptr;
 
-    int TabIndex = 1;  // 0 indices, 1 shares
-    QStringList Data;  // the lines of the last answer
+    int TabIndex = 1; // 0 indices, 1 shares
+    QStringList Data; // the lines of the last answer
 
     void Load() override;
     void TabSetChange(int newTab);

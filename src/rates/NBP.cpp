@@ -184,8 +184,7 @@ void TNBP::Download(QDate day, bool before, QObject* context, std::function<void
                 return;
             }
             const QString text = QString::fromLatin1(directory.body);
-            const auto name =
-                before ? TableBefore(text, wanted, &FData) : TableName(text, wanted);
+            const auto name = before ? TableBefore(text, wanted, &FData) : TableName(text, wanted);
             if (!name) {
                 FError = QStringLiteral("brak tabeli z dnia ") + DateKey(wanted);
                 (*finish)(false);

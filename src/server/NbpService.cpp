@@ -236,12 +236,11 @@ QByteArray NbpTable(QDate day) {
     QStringEncoder encoder("ISO-8859-2");
     QByteArray out;
     out += "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n";
-    out += "<tabela_kursow typ=\"A\" uid=\"" + day.toString(QStringLiteral("yy")).toLatin1() +
-           "a" + number + "\">\r\n";
+    out += "<tabela_kursow typ=\"A\" uid=\"" + day.toString(QStringLiteral("yy")).toLatin1() + "a" +
+           number + "\">\r\n";
     out += "   <numer_tabeli>" + number + "/A/NBP/" + QByteArray::number(day.year()) +
            "</numer_tabeli>\r\n";
-    out += "   <data_publikacji>" + day.toString(Qt::ISODate).toLatin1() +
-           "</data_publikacji>\r\n";
+    out += "   <data_publikacji>" + day.toString(Qt::ISODate).toLatin1() + "</data_publikacji>\r\n";
     for (std::size_t c = 0; c < Currencies.size(); ++c) {
         const Currency& currency = Currencies[c];
         out += "   <pozycja>\r\n";
@@ -264,7 +263,8 @@ Reply NbpPage(const std::string& file, const QDateTime& now) {
         reply.body = NbpDirectory(now);
         return reply;
     }
-    static const QRegularExpression table(QStringLiteral("^a(\\d{3})z(\\d{2})(\\d{2})(\\d{2})\\.xml$"));
+    static const QRegularExpression table(
+        QStringLiteral("^a(\\d{3})z(\\d{2})(\\d{2})(\\d{2})\\.xml$"));
     if (file.size() > 20)
         return NotFound();
     const auto match = table.match(QString::fromLatin1(file.data(), qsizetype(file.size())));

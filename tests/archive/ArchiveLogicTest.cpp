@@ -31,13 +31,14 @@ TEST(ArchiveDay, WeekendsAndDaysNotYetPastAreRefused) {
     EXPECT_EQ(archive::DayMessage(archive::DayCheck::Saturday),
               QStringLiteral("Wybrany dzień to sobota, a w soboty nie odbywają się sesje "
                              "giełdowe. Wybierz inny dzień tygodnia."));
-    EXPECT_EQ(archive::DayMessage(archive::DayCheck::NotPast),
-              QStringLiteral(
-                  "Notowania archiwalne mogą dotyczyć dnia maksymalnie z wczorajszą datą."));
+    EXPECT_EQ(
+        archive::DayMessage(archive::DayCheck::NotPast),
+        QStringLiteral("Notowania archiwalne mogą dotyczyć dnia maksymalnie z wczorajszą datą."));
 }
 
 TEST(ArchiveDay, QueriesAndCaptions) {
-    EXPECT_EQ(archive::Query(archive::Shares, QDate(2024, 3, 5)), QStringLiteral("date=2024-03-05"));
+    EXPECT_EQ(archive::Query(archive::Shares, QDate(2024, 3, 5)),
+              QStringLiteral("date=2024-03-05"));
     EXPECT_EQ(archive::Query(archive::Indices, QDate(2024, 3, 5)),
               QStringLiteral("indeksy=1&date=2024-03-05"));
     LocaleScope polish(QStringLiteral("pl_PL"));
@@ -60,15 +61,15 @@ TEST(ArchiveChange, IsRelativeToTheLastPrice) {
         {"100", "110", "9,09", archive::ImageUp},
         {"110", "100", "-10,00", archive::ImageDown},
         {"50", "50", "0,00", archive::ImageSame},
-        {"12,5", "0", "0,00", archive::ImageSame}, // no division by a last price of 0
-        {"-", "12,5", "0,00", archive::ImageSame}, // no opening price
+        {"12,5", "0", "0,00", archive::ImageSame},      // no division by a last price of 0
+        {"-", "12,5", "0,00", archive::ImageSame},      // no opening price
         {"100", "100,001", "0,00", archive::ImageSame}, // shown as 0: no arrow
         {"100,004", "100", "0,00", archive::ImageSame}, // never "-0,00"
     };
     for (const Case& c : cases) {
-        const double change =
-            archive::Change(QString::fromUtf8(c.open), QString::fromUtf8(c.last));
-        EXPECT_EQ(archive::FormatChange(change), QString::fromUtf8(c.shown)) << c.open << " " << c.last;
+        const double change = archive::Change(QString::fromUtf8(c.open), QString::fromUtf8(c.last));
+        EXPECT_EQ(archive::FormatChange(change), QString::fromUtf8(c.shown))
+            << c.open << " " << c.last;
         EXPECT_EQ(archive::ChangeImage(change), c.image) << c.open << " " << c.last;
     }
 }
@@ -92,14 +93,14 @@ TEST(ArchiveAnswer, IndicesListOnlyTheFiveNamedOnesInAnswerOrder) {
     LocaleScope polish(QStringLiteral("pl_PL"));
     // Groups of other indices are skipped line by line.
     const QStringList data = {
-        "WIG-BANKI", "1", "1", "1", "1", "10",  //
-        "sWIG80",    "2", "2", "3", "2", "20",  //
-        "WIG",       "3", "3", "3", "4", "30",  //
-        "RESPECT",   "5", "5", "5", "5", "50",  //
-        "WIG20",     "6", "6", "6", "5", "60",  //
-        "mWIG40",    "7", "7", "7", "7", "70",  //
-        "WIG30",     "8", "8", "8", "8", "80",  //
-        "wig20",     "9", "9", "9", "9", "90",  // case counts
+        "WIG-BANKI", "1", "1", "1", "1", "10", //
+        "sWIG80",    "2", "2", "3", "2", "20", //
+        "WIG",       "3", "3", "3", "4", "30", //
+        "RESPECT",   "5", "5", "5", "5", "50", //
+        "WIG20",     "6", "6", "6", "5", "60", //
+        "mWIG40",    "7", "7", "7", "7", "70", //
+        "WIG30",     "8", "8", "8", "8", "80", //
+        "wig20",     "9", "9", "9", "9", "90", // case counts
     };
     const archive::Rows rows = archive::MakeRows(data, archive::Indices);
     EXPECT_TRUE(rows.complete);
@@ -115,8 +116,7 @@ TEST(ArchiveAnswer, IndicesListOnlyTheFiveNamedOnesInAnswerOrder) {
         archive::MakeRows({"A", "1", "1", "1", "1", "5", "B", "2", "2"}, archive::Shares);
     EXPECT_FALSE(cut.complete);
     EXPECT_EQ(cut.rows.size(), 1);
-    EXPECT_TRUE(archive::MakeRows(archive::Normalise(QString(), QLatin1Char(',')),
-                                  archive::Shares)
+    EXPECT_TRUE(archive::MakeRows(archive::Normalise(QString(), QLatin1Char(',')), archive::Shares)
                     .rows.isEmpty());
 }
 

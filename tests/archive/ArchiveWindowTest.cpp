@@ -1,7 +1,7 @@
+#include "../feed/LocalHttp.h"
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
-#include "../feed/LocalHttp.h"
 #include "archive/Archive.h"
 #include "archive/FormArchive.h"
 #include "feed/Feed.h"
@@ -100,11 +100,11 @@ TEST_F(ArchiveWindow, MondaysDefaultIsASundayAndTheDayButtonsDoNotSkipWeekends) 
     EXPECT_EQ(form->DateTimePicker->date(), Monday.addDays(-1));
     form->show();
     waitLoads(1);
-    EXPECT_EQ(messages.texts(),
-              QStringList{archive::DayMessage(archive::DayCheck::Sunday)});
+    EXPECT_EQ(messages.texts(), QStringList{archive::DayMessage(archive::DayCheck::Sunday)});
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Information);
     EXPECT_EQ(form->ListView->topLevelItemCount(), 0);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Notowania archiwalne akcji na dzień 17.03.2024"));
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("Notowania archiwalne akcji na dzień 17.03.2024"));
 
     clickAndWait(form->SpeedButton1);
     EXPECT_EQ(messages.texts().last(), archive::DayMessage(archive::DayCheck::Saturday));
@@ -140,8 +140,8 @@ TEST_F(ArchiveWindow, SharesOfADayAgreeWithTheServersSeriesAndIndicesAreTheFiveN
         QTreeWidgetItem* item = row(name);
         ASSERT_TRUE(item);
         const QStringList series = feed::Normalise(
-            testfetch::Get(feed::QuoteUrl(QStringLiteral("name=%1&date1=2024-03-15&date2=2024-03-15")
-                                              .arg(name))),
+            testfetch::Get(feed::QuoteUrl(
+                QStringLiteral("name=%1&date1=2024-03-15&date2=2024-03-15").arg(name))),
             QLatin1Char(','));
         ASSERT_GE(series.size(), 6) << name.toStdString();
         EXPECT_EQ(item->text(1), series[1]) << name.toStdString(); // open

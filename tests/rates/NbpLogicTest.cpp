@@ -45,9 +45,9 @@ TEST(NbpDay, WeekendsMoveToFridayAndTodayBeforeElevenToYesterday) {
 TEST(NbpDirectory, OnlyTheTableALineOfTheDayNamesTheFile) {
     // The bank's directory lists tables A, B, C and H; C is published before A with another
     // number, so the first occurrence of the date is not table A's.
-    const QString directory = QStringLiteral(
-        "c052z240314\r\nh052z240314\r\na053z240314\r\nc053z240315\r\nh053z240315\r\n"
-        "a054z240315\r\nb011z240313\r\n");
+    const QString directory =
+        QStringLiteral("c052z240314\r\nh052z240314\r\na053z240314\r\nc053z240315\r\nh053z240315\r\n"
+                       "a054z240315\r\nb011z240313\r\n");
     EXPECT_EQ(TNBP::TableName(directory, QDate(2024, 3, 15)), QStringLiteral("054z240315"));
     EXPECT_EQ(TNBP::TableName(directory, QDate(2024, 3, 14)), QStringLiteral("053z240314"));
     // A day that the directory does not hold (a holiday, a day not yet published) is no table,

@@ -1,7 +1,7 @@
+#include "../feed/LocalHttp.h"
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
-#include "../feed/LocalHttp.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "rates/FormNBP.h"

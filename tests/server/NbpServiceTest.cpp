@@ -1,9 +1,9 @@
+#include "server/NbpService.h"
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "rates/NBP.h"
 #include "server/Answers.h"
 #include "server/Market.h"
-#include "server/NbpService.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -24,12 +24,13 @@ QList<QByteArray> Lines(const QByteArray& text) {
 }
 
 TEST(NbpCalendar, PolishPublicHolidaysByRule) {
-    const QDate holidays[] = {
-        {2024, 1, 1},   {2024, 4, 1},   {2024, 5, 1},   {2024, 5, 3},  {2024, 5, 30},
-        {2024, 8, 15},  {2024, 11, 1},  {2024, 11, 11}, {2024, 12, 25}, {2024, 12, 26},
-        {2002, 4, 1},   {2019, 4, 22},  {2019, 6, 20},  {2011, 1, 6},  {2025, 12, 24},
-        {2038, 4, 26}, // the latest Easter Monday of the century's rule
-    };
+    const QDate holidays[] =
+        {
+            {2024, 1, 1},  {2024, 4, 1},  {2024, 5, 1},   {2024, 5, 3},   {2024, 5, 30},
+            {2024, 8, 15}, {2024, 11, 1}, {2024, 11, 11}, {2024, 12, 25}, {2024, 12, 26},
+            {2002, 4, 1},  {2019, 4, 22}, {2019, 6, 20},  {2011, 1, 6},   {2025, 12, 24},
+            {2038, 4, 26}, // the latest Easter Monday of the century's rule
+        };
     for (const QDate& day : holidays) {
         EXPECT_TRUE(IsPolishHoliday(day)) << day.toString(Qt::ISODate).toStdString();
         EXPECT_FALSE(IsNbpTableDay(day)) << day.toString(Qt::ISODate).toStdString();
@@ -39,8 +40,8 @@ TEST(NbpCalendar, PolishPublicHolidaysByRule) {
     };
     for (const QDate& day : workingDays)
         EXPECT_TRUE(IsNbpTableDay(day)) << day.toString(Qt::ISODate).toStdString();
-    EXPECT_FALSE(IsNbpTableDay(QDate(2024, 3, 16))); // Saturday
-    EXPECT_FALSE(IsNbpTableDay(QDate(2024, 3, 17))); // Sunday
+    EXPECT_FALSE(IsNbpTableDay(QDate(2024, 3, 16)));  // Saturday
+    EXPECT_FALSE(IsNbpTableDay(QDate(2024, 3, 17)));  // Sunday
     EXPECT_FALSE(IsNbpTableDay(QDate(2001, 12, 31))); // before the first table
 }
 
@@ -49,9 +50,8 @@ TEST(NbpCalendar, TablesAreNumberedFromOneInEachYear) {
         QDate day;
         int number;
     } cases[] = {
-        {{2002, 1, 2}, 1},     {{2024, 1, 2}, 1},    {{2024, 3, 15}, 54},
-        {{2024, 3, 18}, 55},   {{2024, 12, 31}, 252}, {{2025, 1, 2}, 1},
-        {{2024, 3, 16}, 0},    {{2024, 4, 1}, 0},
+        {{2002, 1, 2}, 1},     {{2024, 1, 2}, 1}, {{2024, 3, 15}, 54}, {{2024, 3, 18}, 55},
+        {{2024, 12, 31}, 252}, {{2025, 1, 2}, 1}, {{2024, 3, 16}, 0},  {{2024, 4, 1}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NbpTableNumber(c.day), c.number) << c.day.toString(Qt::ISODate).toStdString();
@@ -59,7 +59,8 @@ TEST(NbpCalendar, TablesAreNumberedFromOneInEachYear) {
 }
 
 TEST(NbpDirectory, ListsEveryPublishedTableOnceInOrder) {
-    const QList<QByteArray> lines = Lines(NbpDirectory(QDateTime(QDate(2024, 3, 15), QTime(10, 0))));
+    const QList<QByteArray> lines =
+        Lines(NbpDirectory(QDateTime(QDate(2024, 3, 15), QTime(10, 0))));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QByteArray("a001z020102"));
     EXPECT_EQ(lines.last(), QByteArray("a053z240314")); // today's table comes at 11:00
@@ -69,15 +70,17 @@ TEST(NbpDirectory, ListsEveryPublishedTableOnceInOrder) {
     for (const QByteArray& line : lines) {
         const auto match = form.match(QString::fromLatin1(line));
         ASSERT_TRUE(match.hasMatch()) << line.constData();
-        const QDate day = QDate::fromString(QStringLiteral("20") + match.captured(2),
-                                            QStringLiteral("yyyyMMdd"));
+        const QDate day =
+            QDate::fromString(QStringLiteral("20") + match.captured(2), QStringLiteral("yyyyMMdd"));
         ASSERT_TRUE(IsNbpTableDay(day)) << line.constData();
-        expectedNumber = previous.isValid() && previous.year() == day.year() ? expectedNumber + 1 : 1;
+        expectedNumber =
+            previous.isValid() && previous.year() == day.year() ? expectedNumber + 1 : 1;
         ASSERT_EQ(match.captured(1).toInt(), expectedNumber) << line.constData();
         if (previous.isValid()) {
             ASSERT_GT(day, previous);
             for (QDate d = previous.addDays(1); d < day; d = d.addDays(1))
-                ASSERT_FALSE(IsNbpTableDay(d)) << "missing " << d.toString(Qt::ISODate).toStdString();
+                ASSERT_FALSE(IsNbpTableDay(d))
+                    << "missing " << d.toString(Qt::ISODate).toStdString();
         }
         previous = day;
     }
@@ -159,8 +162,9 @@ TEST(ArchiveAnswers, AgreeWithPeriodSeriesOverAMonth) {
             const QList<QByteArray> archive =
                 Lines(instrument.isIndex ? ArchiveIndicesAnswer(market, bar.day, moment)
                                          : ArchiveSharesAnswer(market, bar.day, moment));
-            const QByteArray name = instrument.isIndex ? QByteArray(market.index(instrument.number).name)
-                                                       : market.companyName(instrument.number);
+            const QByteArray name = instrument.isIndex
+                                        ? QByteArray(market.index(instrument.number).name)
+                                        : market.companyName(instrument.number);
             const qsizetype at = archive.indexOf(name);
             ASSERT_GE(at, 0) << name.constData();
             ASSERT_EQ(archive[at + 4], Decimal(bar.close))
