@@ -6,6 +6,7 @@
 #include "state/ProgramState.h"
 #include "trade/TradeUi.h"
 #include "ui/ListView.h"
+#include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
 
 #include <QAction>
@@ -198,6 +199,8 @@ void TDayListForm::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!FShown) {
         FShown = true;
+        // Alt+P is both "&Poprzedni" and "&Pomoc": the first enabled button takes it.
+        new TMnemonicResolver(this); // owned by the window
         // The first load runs once the window is on the screen, so a message about the day
         // appears over a drawn window.
         QTimer::singleShot(0, this, [this] { Load(); });

@@ -19,6 +19,7 @@
 
 using testing_support::MarketServer;
 using testing_support::MessageRecorder;
+using testing_support::OpenRecorder;
 using testing_support::TempFolders;
 
 namespace {
@@ -168,7 +169,14 @@ TEST_F(NbpWindow, TodayBeforeElevenShowsYesterdayAndOnAMondayFails) {
 TEST_F(NbpWindow, WeekendsAndFutureDaysAreRefusedWithoutARequest) {
     open(Monday);
     messages.clear();
-    clickAndWait(form->SpeedButton1);
+    // Alt+P: "&Poprzedni" and "&Pomoc" share the letter; the first button takes it.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    OpenRecorder opened;
+    const int before = int(spy->count());
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
+    waitLoads(before + 1);
+    EXPECT_TRUE(opened.targets.isEmpty());
     EXPECT_EQ(messages.texts(), QStringList{rates::DayMessage(rates::DayCheck::Sunday)});
     EXPECT_EQ(form->ListView->topLevelItemCount(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kursy walut NBP"));
