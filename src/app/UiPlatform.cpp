@@ -44,6 +44,21 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
     QString text = request.text;
     text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     QMessageBox box(icon, request.title, text, buttons, QApplication::activeWindow());
+    const QMessageBox::StandardButton preferred = [&] {
+        switch (request.defaultButton) {
+        case platform::Answer::Yes:
+            return QMessageBox::Yes;
+        case platform::Answer::No:
+            return QMessageBox::No;
+        case platform::Answer::Cancel:
+            return QMessageBox::Cancel;
+        case platform::Answer::Ok:
+            break;
+        }
+        return QMessageBox::Ok;
+    }();
+    if (buttons.testFlag(preferred))
+        box.setDefaultButton(preferred);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return platform::Answer::Yes;
