@@ -272,7 +272,7 @@ void TFormChart::buildControls() {
     // Right panel: chart type, series, read-outs, grids and the crosshair.
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("Panel2"));
-    right->setFixedWidth(148);
+
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(8, 10, 6, 10);
     column->setSpacing(5);
@@ -322,6 +322,12 @@ void TFormChart::buildControls() {
     swatch(CheckBoxMax, chart::HighColour);
     swatch(CheckBoxClose, chart::CloseColour);
     swatch(CheckBoxRent, chart::BreakEvenColour);
+
+    // 148 pixels, or as wide as the longest captions (those of a period) need.
+    SetCaptions(chart::BoxCaptions(false, FSubject.isIndex));
+    right->setFixedWidth(std::max(148, right->sizeHint().width()));
+    SetCaptions(captions);
+    CheckBox6->setText(QStringLiteral("Czas"));
 
     const bool course = FSubject.lot.has_value();
     CheckBoxRent->setVisible(course);
