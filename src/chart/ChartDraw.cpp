@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <array>
+#include <vector>
 
 namespace chart {
 namespace {
@@ -74,11 +75,22 @@ void LineChart(QPainter& painter, const TChartStore& store, const ChartOptions& 
 
     const double step = n > 1 ? double(w) / (n - 1) : 0;
     QPolygon line(n);
+    std::vector<QLine> segments;
     const auto series = [&](double TChartPoint::*field, const QColor& colour, int width) {
         for (int j = 0; j < n; ++j)
             line.setPoint(j, Round(j * step), YOf(store, store.Data[std::size_t(j)].*field, h));
-        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(line);
+        if (width == 1) {
+            painter.setPen(QPen(colour, 1));
+            painter.drawPolyline(line);
+            return;
+        }
+        // A wide line as separate segments: one long wide path costs far more to fill.
+        segments.clear();
+        for (int j = 1; j < n; ++j)
+            if (line[j] != line[j - 1] || n == 2)
+                segments.emplace_back(line[j - 1], line[j]);
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawLines(segments.data(), int(segments.size()));
     };
     if (options.open)
         series(&TChartPoint::Open, OpenColour, 1);
