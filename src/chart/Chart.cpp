@@ -1,11 +1,11 @@
 #include "chart/Chart.h"
 
+#include "chart/ChartPrint.h"
 #include "feed/Feed.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
 #include "print/ListExport.h"
 #include "print/PrintWindow.h"
-#include "print/PrinterObjectsEx.h"
 #include "state/ProgramState.h"
 #include "trade/TradeUi.h"
 #include "ui/Pictures.h"
@@ -710,19 +710,7 @@ void TFormChart::ToolButton2Click() {
     const QImage picture = ChartImage();
     const QString title = windowTitle();
     ShowPrintWindow(this, title, [picture, title](TPrinterManager& manager) {
-        const TPrinterObjectsEx ex;
-        const double width = manager.Width;
-        manager.AddPrintObject(ex.PrintLargeText(title, taCenter, width, 0, 1, true));
-        manager.AddPrintObject(std::make_unique<TPrinterNull>(width, 3, taLeftJustify));
-        double height = picture.width() > 0 ? width * picture.height() / picture.width() : 0;
-        double pictureWidth = width;
-        const double room = manager.Height - 20;
-        if (height > room && height > 0) { // a tall window: fit the page's height instead
-            pictureWidth = width * room / height;
-            height = room;
-        }
-        manager.AddPrintObject(
-            std::make_unique<TPrinterPicture>(picture, taCenter, pictureWidth, height));
+        chart::PrepareChartPrint(picture, title, manager);
     });
 }
 

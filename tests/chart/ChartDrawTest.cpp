@@ -1,6 +1,8 @@
 // The chart drawing against golden images of a small fixed series. Set TARVELIO_UPDATE_GOLDEN=1
 // to write the images anew (then look at them before committing).
 #include "chart/ChartDraw.h"
+#include "chart/ChartPrint.h"
+#include "print/PrintSurfaces.h"
 
 #include <QDir>
 #include <QImage>
@@ -154,4 +156,39 @@ TEST(ChartDraw, CrosshairOverlayLeavesTheChartImageAlone) {
             PaintOverlay(painter, chart, r, std::nullopt);
     }
     EXPECT_EQ(screen, chart);
+}
+
+TEST(ChartPrint, OnePageWithTheTitleAboveTheChart) {
+    ChartOptions course;
+    course.breakEven = 20.5;
+    const QImage picture = RenderChart(CourseSeries(20.5), course, QSize(640, 400));
+    QImage page(700, 1000, QImage::Format_RGB32);
+    TPrintImage surface(page);
+    TCurrentPrintScope scope(surface);
+    surface.Clear();
+    const auto manager = BuildDocument([&](TPrinterManager& m) {
+        PrepareChartPrint(picture, QStringLiteral("ALFA - od 11.03.2024 do 15.03.2024"), m);
+    });
+    ASSERT_EQ(manager->PageCount(), 1);
+    ASSERT_EQ(manager->PrintObjects.size(), 3u);
+    const TPrinterObject& chart = *manager->PrintObjects[2];
+    // The page is 700 x 1000 pixels on 100 x 100 units: the chart keeps its shape.
+    EXPECT_NEAR(chart.Height * 10 / (chart.Width * 7), 400.0 / 640.0, 1e-9);
+    manager->Prepare(1, false);
+    if (const QString shots = qEnvironmentVariable("TARVELIO_SCREENSHOTS"); !shots.isEmpty())
+        page.save(shots + QStringLiteral("/wydruk.png"));
+    // The break-even line's red is on the page, below the title.
+    int firstRed = -1;
+    for (int y = 0; y < page.height() && firstRed < 0; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y) == BreakEvenColour) {
+                firstRed = y;
+                break;
+            }
+    EXPECT_GT(firstRed, 100);
+    // A very tall picture is fitted to the page's height.
+    const QImage tall = RenderChart(CourseSeries(20.5), course, QSize(100, 2000));
+    const auto fitted =
+        BuildDocument([&](TPrinterManager& m) { PrepareChartPrint(tall, QStringLiteral("X"), m); });
+    EXPECT_EQ(fitted->PageCount(), 1);
 }
