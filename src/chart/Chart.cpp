@@ -505,8 +505,10 @@ void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
         }
     } else {
         const chart::PeriodLoad load = chart::LoadPeriod(*FStore, text, FState.Separator, Prog());
-        if (load.firstDate && *load.firstDate >= EarliestDate)
+        if (load.firstDate && *load.firstDate >= EarliestDate) {
             DateTimePicker1->setDate(*load.firstDate);
+            FLoadedStart = *load.firstDate; // what the picker shows now is what was loaded
+        }
         RB_Swiecowy->setEnabled(true);
         RB_Liniowy->setEnabled(true);
         if (load.result != chart::LoadResult::Ok)

@@ -9,6 +9,7 @@
 #include "platform/Numbers.h"
 #include "state/ProgramState.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -422,6 +423,36 @@ TEST_F(ChartWindow, ExportImageAndTextWithTheOverwriteQuestion) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
     platform::setFileResponder({});
+}
+
+TEST_F(ChartWindow, ChosenDatesLoadWithoutATab) {
+    open(company());
+    auto* start = child<QDateEdit>("DateTimePicker1");
+    // A date typed and confirmed loads the period and leaves no tab selected.
+    start->setDate(QDate(2024, 3, 4));
+    waitLoad([&] { emit start->editingFinished(); });
+    EXPECT_EQ(form->TabIndex(), -1);
+    EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2024-03-04"));
+    EXPECT_EQ(server.queries.last().queryItemValue("date2"), QStringLiteral("2024-03-15"));
+    const qsizetype asked = server.queries.size();
+    emit start->editingFinished(); // nothing changed: no new request
+    QTest::qWait(50);
+    EXPECT_EQ(server.queries.size(), asked);
+    // A day picked in the calendar: equal dates give the session.
+    start->setDate(QDate(2024, 3, 15));
+    waitLoad([&] { emit start->calendarWidget()->clicked(QDate(2024, 3, 15)); });
+    EXPECT_FALSE(server.queries.last().hasQueryItem("date1"));
+    EXPECT_TRUE(form->Store().Intraday);
+}
+
+TEST_F(ChartWindow, FromTheArchiveTheChartStartsAtItsDay) {
+    chart::ChartSubject subject = company();
+    subject.day = QDate(2024, 3, 1);
+    open(subject);
+    EXPECT_EQ(form->TabIndex(), -1);
+    ASSERT_EQ(server.queries.size(), 1);
+    EXPECT_EQ(server.queries[0].queryItemValue("date1"), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(server.queries[0].queryItemValue("date2"), QStringLiteral("2024-03-15"));
 }
 
 TEST_F(ChartWindow, HelpOpensTheChartsPage) {
