@@ -291,13 +291,6 @@ void TDataBase::SetTransaction(int Index, const TRecord& record) {
     Save();
 }
 
-void TDataBase::SetLot(int Index, const TRecord& record) {
-    if (Index < 0 || Index >= GetCount())
-        return;
-    records::encode(Data[Index], record);
-    Save();
-}
-
 TDataBase::Batch::Batch(TDataBase& db) : FDb(db) {
     ++FDb.FBatches;
 }

@@ -58,9 +58,6 @@ public:
     // go through this one: sets the whole transaction at a position and saves.
     void SetTransaction(int Index, const TRecord& record);
 
-    // Sets the whole lot at a position and saves (an edited purchase whose lot was partly sold).
-    void SetLot(int Index, const TRecord& record);
-
     // Groups operations into one change of the record files: while a Batch lives the
     // operations change the tables only, and the three files are written once when the
     // outermost batch ends. ok() after commit() tells whether that write succeeded.

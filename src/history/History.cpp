@@ -43,7 +43,6 @@ QString Money(Grosze amount, QChar separator) {
     return FormatGrosze(amount, separator);
 }
 
-
 } // namespace
 
 QString TabCaption(int tab) {
@@ -62,28 +61,38 @@ QString TabCaption(int tab) {
 }
 
 QStringList IndexFilterItems() {
-    return {AllIndices,           QStringLiteral("WIG20"), QStringLiteral("WIG30"),
-            QStringLiteral("mWIG40"), QStringLiteral("sWIG80"), QStringLiteral("WIG"),
+    return {AllIndices,
+            QStringLiteral("WIG20"),
+            QStringLiteral("WIG30"),
+            QStringLiteral("mWIG40"),
+            QStringLiteral("sWIG80"),
+            QStringLiteral("WIG"),
             QStringLiteral("NewConnect")};
 }
 
 QStringList TransactionCaptions() {
-    return {QStringLiteral("Rodzaj transakcji"), QStringLiteral("Data transakcji"),
-            QStringLiteral("Portfel"),           QStringLiteral("Indeks giełdowy"),
-            QStringLiteral("Nazwa"),             QStringLiteral("Ilość"),
-            QStringLiteral("Kurs zakupu"),       QStringLiteral("Wartość zakupu"),
-            QStringLiteral("Kurs sprzedaży"),    QStringLiteral("Wartość sprzedaży"),
-            QStringLiteral("Prowizja"),          QStringLiteral("Numer transakcji")};
+    return {QStringLiteral("Rodzaj transakcji"),
+            QStringLiteral("Data transakcji"),
+            QStringLiteral("Portfel"),
+            QStringLiteral("Indeks giełdowy"),
+            QStringLiteral("Nazwa"),
+            QStringLiteral("Ilość"),
+            QStringLiteral("Kurs zakupu"),
+            QStringLiteral("Wartość zakupu"),
+            QStringLiteral("Kurs sprzedaży"),
+            QStringLiteral("Wartość sprzedaży"),
+            QStringLiteral("Prowizja"),
+            QStringLiteral("Numer transakcji")};
 }
 
 QStringList InvestmentCaptions() {
-    return {QStringLiteral("Data zakupu"),       QStringLiteral("Data sprzedaży"),
-            QStringLiteral("Portfel"),           QStringLiteral("Indeks giełdowy"),
-            QStringLiteral("Nazwa"),             QStringLiteral("Ilość"),
-            QStringLiteral("Cena zakupu"),       QStringLiteral("Wartość zakupu"),
-            QStringLiteral("Cena sprzedaży"),    QStringLiteral("Wartość sprzedaży"),
-            QStringLiteral("Prowizja"),          QStringLiteral("Zysk"),
-            QStringLiteral("Zysk [%]"),          QStringLiteral("Podatek"),
+    return {QStringLiteral("Data zakupu"),     QStringLiteral("Data sprzedaży"),
+            QStringLiteral("Portfel"),         QStringLiteral("Indeks giełdowy"),
+            QStringLiteral("Nazwa"),           QStringLiteral("Ilość"),
+            QStringLiteral("Cena zakupu"),     QStringLiteral("Wartość zakupu"),
+            QStringLiteral("Cena sprzedaży"),  QStringLiteral("Wartość sprzedaży"),
+            QStringLiteral("Prowizja"),        QStringLiteral("Zysk"),
+            QStringLiteral("Zysk [%]"),        QStringLiteral("Podatek"),
             QStringLiteral("Numer transakcji")};
 }
 
@@ -171,8 +180,8 @@ QString FormatGrosze(Grosze amount, QChar separator) {
     return text;
 }
 
-TransactionList ListTransactions(const std::vector<TRecord>& records, int tab,
-                                 const Filter& filter, QChar separator) {
+TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, const Filter& filter,
+                                 QChar separator) {
     TransactionList list;
     list.rows.reserve(records.size());
     const QString dash = QStringLiteral("-");
@@ -210,7 +219,9 @@ TransactionList ListTransactions(const std::vector<TRecord>& records, int tab,
             list.sales -= amount;
         }
         list.commissions += commissionPaid;
-        row.cells = QStringList{purchase ? Purchase : r.NumberOf < 0 ? SaleText : QString(),
+        row.cells = QStringList{purchase         ? Purchase
+                                : r.NumberOf < 0 ? SaleText
+                                                 : QString(),
                                 r.DateTime,
                                 r.Wallet,
                                 r.Index,
@@ -231,13 +242,27 @@ Grosze Tax19(Grosze profit) {
     return profit > 0 ? MulDivRound(profit, 19, 100) : 0;
 }
 
-std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter) {
-    // Purchases by identifier, in record order (an identifier borne twice matches twice).
+QSet<QString> OpenLotIds(const TDataBase& db) {
+    QSet<QString> ids;
+    for (int i = 0; i < db.GetCount(); ++i)
+        ids.insert(db.Get(i).ID);
+    return ids;
+}
+
+std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter,
+                                  const QSet<QString>& openLots) {
+    // Purchases by identifier, in record order (an identifier borne twice matches twice), and
+    // the shares sold from each.
     QHash<QString, std::vector<int>> purchases;
+    QHash<QString, long long> sold;
     purchases.reserve(qsizetype(records.size()));
-    for (int i = 0; i < int(records.size()); ++i)
-        if (records[std::size_t(i)].NumberOf > 0)
-            purchases[records[std::size_t(i)].ID].push_back(i);
+    for (int i = 0; i < int(records.size()); ++i) {
+        const TRecord& r = records[std::size_t(i)];
+        if (r.NumberOf > 0)
+            purchases[r.ID].push_back(i);
+        else if (r.NumberOf < 0)
+            sold[r.CONSTRAINT] -= r.NumberOf;
+    }
     std::vector<Completed> matched;
     for (int s = 0; s < int(records.size()); ++s) {
         const TRecord& sale = records[std::size_t(s)];
@@ -248,11 +273,13 @@ std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Fil
             continue;
         for (int p : *found) {
             const TRecord& purchase = records[std::size_t(p)];
+            const long long bought =
+                sold.value(purchase.ID) + (openLots.contains(purchase.ID) ? purchase.NumberOf : 0);
             Completed c;
             c.sale = s;
             c.purchase = p;
             c.shares = -sale.NumberOf;
-            c.apportioned = MulDivRound(c.shares, ToGrosze(purchase.Tax), purchase.NumberOf);
+            c.apportioned = bought > 0 ? MulDivRound(c.shares, ToGrosze(purchase.Tax), bought) : 0;
             c.buyValue = ValueGrosze(c.shares, purchase.Price) + c.apportioned;
             c.payout = ToGrosze(-sale.Investment);
             c.saleValue = ValueGrosze(c.shares, sale.Price);
@@ -268,9 +295,9 @@ std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Fil
 }
 
 CompletedList ListCompleted(const std::vector<TRecord>& records, const Filter& filter,
-                            QChar separator) {
+                            const QSet<QString>& openLots, QChar separator) {
     CompletedList list;
-    const std::vector<Completed> matched = MatchSales(records, filter);
+    const std::vector<Completed> matched = MatchSales(records, filter, openLots);
     list.rows.reserve(matched.size());
     for (const Completed& c : matched) {
         const TRecord& sale = records[std::size_t(c.sale)];
@@ -296,23 +323,22 @@ CompletedList ListCompleted(const std::vector<TRecord>& records, const Filter& f
                        percent,
                        FromGrosze(c.tax),
                        sale.ID.toDouble()};
-        row.cells = QStringList{purchase.DateTime,
-                                sale.DateTime,
-                                sale.Wallet,
-                                sale.Index,
-                                sale.Name,
-                                QString::number(c.shares),
-                                Money(buyPrice, separator),
-                                Money(c.buyValue, separator),
-                                Money(sellPrice, separator),
-                                Money(c.payout, separator),
-                                Money(c.commission, separator),
-                                Money(c.profit, separator),
-                                QLocale::c()
-                                    .toString(c.profitPercent, 'f', 2)
-                                    .replace(QLatin1Char('.'), separator),
-                                Money(c.tax, separator),
-                                sale.ID};
+        row.cells = QStringList{
+            purchase.DateTime,
+            sale.DateTime,
+            sale.Wallet,
+            sale.Index,
+            sale.Name,
+            QString::number(c.shares),
+            Money(buyPrice, separator),
+            Money(c.buyValue, separator),
+            Money(sellPrice, separator),
+            Money(c.payout, separator),
+            Money(c.commission, separator),
+            Money(c.profit, separator),
+            QLocale::c().toString(c.profitPercent, 'f', 2).replace(QLatin1Char('.'), separator),
+            Money(c.tax, separator),
+            sale.ID};
         list.profit += c.profit;
         list.commissions += c.commission;
         list.rows.push_back(std::move(row));
@@ -352,8 +378,7 @@ QString Caption(int tab, const QDate& start, const QDate& end) {
 QString ExportTitle(int tab, const QDate& start, const QDate& end) {
     const QString what =
         tab == CompletedTab ? QStringLiteral("Zakończone inwestycje") : TabCaption(tab);
-    return what + QStringLiteral(" od ") + DateText(start) + QStringLiteral(" do ") +
-           DateText(end);
+    return what + QStringLiteral(" od ") + DateText(start) + QStringLiteral(" do ") + DateText(end);
 }
 
 DeleteResult DeleteTransaction(TDataBase& db, const QString& id) {
@@ -391,14 +416,18 @@ DeleteResult DeleteTransaction(TDataBase& db, const QString& id) {
     auto markDeleted = [&](const QString& markId) {
         db.Update(markId, QString(), Deleted, QString(), QString(), 0, 0, 0, 0);
     };
+    bool lotOpen = false;
+    for (int i = 0; i < db.GetCount() && !lotOpen; ++i)
+        lotOpen = db.Get(i).ID == purchase->ID;
     Grosze back = ToGrosze(purchase->Investment);
     if (sales.empty()) {
         db.DeleteBuy(purchase->ID);
     } else {
-        for (const TRecord* sale : sales) {
+        for (const TRecord* sale : sales)
             markDeleted(sale->ID);
-            back += ToGrosze(sale->Investment); // negative: the payout is taken back
-        }
+        // The lot closed with the last sale, which did not lower the purchase transaction.
+        if (!lotOpen)
+            back += ToGrosze(sales.back()->Investment); // negative: the payout is taken back
     }
     markDeleted(purchase->ID); // the purchase transaction and what is left of its lot
     if (wallet > 0) {

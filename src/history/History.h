@@ -4,6 +4,7 @@
 #include "trade/Commission.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -75,8 +76,13 @@ inline constexpr int FirstNumberColumn = 5;
 
 // Row pictures: the loss and gain pictures are those of the main list (so an export colours
 // the rows red and green), the purchase and sale pictures come after the main list's.
-enum Picture { NoPicture = -1, LossPicture = 1, GainPicture = 7, PurchasePicture = 18,
-               SalePicture = 19 };
+enum Picture {
+    NoPicture = -1,
+    LossPicture = 1,
+    GainPicture = 7,
+    PurchasePicture = 18,
+    SalePicture = 19
+};
 
 // The date of a stored date-time text: the text up to its first blank in the fixed form
 // "yyyy-MM-dd", whatever the user's locale; a text without a time is a date alone. Texts in
@@ -121,27 +127,35 @@ struct TransactionList {
     Grosze commissions = 0; // every listed row's commission
 };
 // Tabs 0 to 2.
-TransactionList ListTransactions(const std::vector<TRecord>& records, int tab,
-                                 const Filter& filter, QChar separator);
+TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, const Filter& filter,
+                                 QChar separator);
 
 // A sale matched with its purchase.
 struct Completed {
-    int sale = 0;     // positions in the records
+    int sale = 0; // positions in the records
     int purchase = 0;
     int shares = 0;
-    Grosze buyValue = 0;   // shares x purchase price + the purchase commission falling on them
-    Grosze payout = 0;     // what the sale paid out
-    Grosze commission = 0; // the sale's commission + the purchase commission falling on it
+    Grosze buyValue = 0;       // shares x purchase price + the purchase commission falling on them
+    Grosze payout = 0;         // what the sale paid out
+    Grosze commission = 0;     // the sale's commission + the purchase commission falling on it
     Grosze apportioned = 0;    // the purchase commission falling on the sold shares (Cp)
     Grosze saleValue = 0;      // shares x sale price
     Grosze saleCommission = 0; // the sale's own commission
     Grosze profit = 0;
-    Grosze tax = 0;        // 19 % of a gain, 0 for a loss
+    Grosze tax = 0; // 19 % of a gain, 0 for a loss
     double profitPercent = 0;
 };
 // Every sale passing the filters matched with the purchase transaction its CONSTRAINT names;
 // a hash from identifier to purchase keeps this linear in the number of records.
-std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter);
+//
+// A partial sale lowers the open lot, and with it the purchase transaction of the same
+// identifier, to the shares left; so the purchase's commission is apportioned over the shares
+// it was bought with: every share sold from it plus the shares still held in its open lot
+// (openLots: the identifiers of the open lots).
+std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter,
+                                  const QSet<QString>& openLots);
+// The identifiers of the open lots.
+QSet<QString> OpenLotIds(const TDataBase& db);
 // 19 % of an amount, rounded to the grosz; 0 when it is not positive.
 Grosze Tax19(Grosze profit);
 
@@ -152,7 +166,7 @@ struct CompletedList {
     Grosze tax = 0; // 19 % of the net total
 };
 CompletedList ListCompleted(const std::vector<TRecord>& records, const Filter& filter,
-                            QChar separator);
+                            const QSet<QString>& openLots, QChar separator);
 
 // The status bar's panels 1 to 3.
 QStringList TransactionStatus(const TransactionList& list, int tab, QChar separator);
@@ -167,8 +181,10 @@ QString DateText(const QDate& date);
 // The deletion of a transaction. A purchase without a sale removes its open lot and gives its
 // amount back. A purchase that has been sold, or a sale, marks the whole investment deleted (the
 // purchase, every sale of it and what is left of its lot) and gives back the cost less the
-// payouts. The portfolio of the transaction is credited once, and the record files are written
-// once, at the end.
+// payouts: the purchase transaction holds the cost less the payouts of the partial sales (they
+// lowered it with the lot), and the sale of the whole rest, made when the lot closed, is
+// taken back from it. The portfolio of the transaction is credited once, and the record files
+// are written once, at the end.
 struct DeleteResult {
     bool done = false;
     QString message; // why nothing was changed, for the user

@@ -120,15 +120,15 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
         top, QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
         QStringLiteral("Wyeksportuj aktualny widok danych do zewnętrznego pliku na dysku..."),
         pictures::ToolIcon(Tool::Archive));
-    ToolButton2 = ToolButton(top, QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
-                             QStringLiteral("Wydrukuj bieżący widok..."),
-                             pictures::ToolIcon(Tool::Settings));
+    ToolButton2 =
+        ToolButton(top, QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
+                   QStringLiteral("Wydrukuj bieżący widok..."), pictures::ToolIcon(Tool::Settings));
     ToolButton5 = ToolButton(top, QStringLiteral("ToolButton5"), QStringLiteral("P&odgląd"),
                              QStringLiteral("Podgląd wydruku bieżącego widoku..."),
                              pictures::ToolIcon(Tool::Chart));
-    ToolButton3 = ToolButton(top, QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
-                             QStringLiteral("Otwórz system pomocy..."),
-                             pictures::ToolIcon(Tool::Help));
+    ToolButton3 =
+        ToolButton(top, QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
+                   QStringLiteral("Otwórz system pomocy..."), pictures::ToolIcon(Tool::Help));
     for (QToolButton* b :
          {ToolButton4, SpeedButton1, ToolButton1, ToolButton2, ToolButton5, ToolButton3})
         panel->addWidget(b);
@@ -186,8 +186,9 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             list->addAction(action);
         }
-        connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list](const QPoint& at) { PopupMenu1->popup(list->viewport()->mapToGlobal(at)); });
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            PopupMenu1->popup(list->viewport()->mapToGlobal(at));
+        });
         connect(list, &QTreeWidget::itemSelectionChanged, this,
                 &TFormTransactions::SelectionChanged);
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -254,9 +255,9 @@ void TFormTransactions::ReadSettings() {
     }
     FStoredIndex = read(QStringLiteral("Index"), 0);
     FStoredWallet = read(QStringLiteral("Wallet"), 0);
-    const QDate date1 = QDate::fromString(
-        ini.ReadString(Section, QStringLiteral("Date1"), QString()).left(10),
-        QStringLiteral("yyyy-MM-dd"));
+    const QDate date1 =
+        QDate::fromString(ini.ReadString(Section, QStringLiteral("Date1"), QString()).left(10),
+                          QStringLiteral("yyyy-MM-dd"));
     FStoredDate1 = date1.isValid() ? date1 : platform::Now().date().addMonths(-24);
 }
 
@@ -267,7 +268,8 @@ void TFormTransactions::WriteSettings() {
     platform::IniFile& ini = FState.Configuration();
     const platform::IniFile::Batch batch(ini);
     for (int c = 0; c < history::TransactionColumns; ++c)
-        ini.WriteInteger(Section, QStringLiteral("Column%1").arg(c), ListView->columnWidthOrZero(c));
+        ini.WriteInteger(Section, QStringLiteral("Column%1").arg(c),
+                         ListView->columnWidthOrZero(c));
     for (int c = 0; c < history::InvestmentColumns; ++c)
         ini.WriteInteger(Section, QStringLiteral("Column11%1").arg(c),
                          ListView1->columnWidthOrZero(c));
@@ -279,9 +281,9 @@ void TFormTransactions::WriteSettings() {
     ini.WriteInteger(Section, QStringLiteral("Direction"), Direction);
     ini.WriteInteger(Section, QStringLiteral("Sort1"), Sort1);
     ini.WriteInteger(Section, QStringLiteral("Direction1"), Direction1);
-    ini.WriteString(Section, QStringLiteral("Date1"),
-                    (FShown ? DateTimePicker1->date() : FStoredDate1)
-                        .toString(QStringLiteral("yyyy-MM-dd")));
+    ini.WriteString(
+        Section, QStringLiteral("Date1"),
+        (FShown ? DateTimePicker1->date() : FStoredDate1).toString(QStringLiteral("yyyy-MM-dd")));
     ini.WriteInteger(Section, QStringLiteral("Type"), FTab);
     ini.WriteInteger(Section, QStringLiteral("Index"),
                      FShown ? ComboBox1->currentIndex() : FStoredIndex);
@@ -345,8 +347,8 @@ history::Filter TFormTransactions::CurrentFilter() const {
     filter.end = DateTimePicker2->date();
     filter.index = ComboBox1->currentIndex() > 0 ? ComboBox1->currentText() : QString();
     filter.deleted = DeletedFilter();
-    filter.wallet = ComboBox2->currentIndex() > 0 && !filter.deleted ? ComboBox2->currentText()
-                                                                     : QString();
+    filter.wallet =
+        ComboBox2->currentIndex() > 0 && !filter.deleted ? ComboBox2->currentText() : QString();
     filter.nothing = ComboBox2->currentIndex() < 0;
     return filter;
 }
@@ -416,7 +418,8 @@ void TFormTransactions::Refresh() {
     QStringList status;
     auto* lists = findChild<QStackedWidget*>(QStringLiteral("Lists"));
     if (FTab == history::CompletedTab) {
-        history::CompletedList list = history::ListCompleted(records, filter, separator);
+        history::CompletedList list = history::ListCompleted(
+            records, filter, history::OpenLotIds(FState.DataBase()), separator);
         FRows1 = std::move(list.rows);
         list.rows.clear();
         status = history::CompletedStatus(list, separator);
@@ -424,8 +427,7 @@ void TFormTransactions::Refresh() {
         ListView->clear();
         FRows.clear();
     } else {
-        history::TransactionList list =
-            history::ListTransactions(records, FTab, filter, separator);
+        history::TransactionList list = history::ListTransactions(records, FTab, filter, separator);
         FRows = std::move(list.rows);
         list.rows.clear();
         status = history::TransactionStatus(list, FTab, separator);
@@ -549,8 +551,8 @@ void TFormTransactions::ToolButton4Click() {
 void TFormTransactions::ToolButton1Click() {
     if (Locked)
         return;
-    Eksport(ShownList(), history::ExportTitle(FTab, DateTimePicker1->date(),
-                                              DateTimePicker2->date()));
+    Eksport(ShownList(),
+            history::ExportTitle(FTab, DateTimePicker1->date(), DateTimePicker2->date()));
 }
 
 void TFormTransactions::ToolButton2Click() {

@@ -49,14 +49,14 @@ public:
 
     QDateEdit* DateTimePicker1 = nullptr;
     QDateEdit* DateTimePicker2 = nullptr;
-    QComboBox* ComboBox1 = nullptr; // index filter
-    QComboBox* ComboBox2 = nullptr; // portfolio filter
-    QToolButton* ToolButton4 = nullptr; // "&Edycja"
+    QComboBox* ComboBox1 = nullptr;      // index filter
+    QComboBox* ComboBox2 = nullptr;      // portfolio filter
+    QToolButton* ToolButton4 = nullptr;  // "&Edycja"
     QToolButton* SpeedButton1 = nullptr; // "&Usuń"
-    QToolButton* ToolButton1 = nullptr; // "&Eksportuj"
-    QToolButton* ToolButton2 = nullptr; // "&Drukuj"
-    QToolButton* ToolButton5 = nullptr; // "&Podgląd"
-    QToolButton* ToolButton3 = nullptr; // "&Pomoc"
+    QToolButton* ToolButton1 = nullptr;  // "&Eksportuj"
+    QToolButton* ToolButton2 = nullptr;  // "&Drukuj"
+    QToolButton* ToolButton5 = nullptr;  // "&Podgląd"
+    QToolButton* ToolButton3 = nullptr;  // "&Pomoc"
     TListView* ListView = nullptr;
     TListView* ListView1 = nullptr;
     QTabBar* TabSet = nullptr;

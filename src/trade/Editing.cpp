@@ -42,8 +42,8 @@ QDateTime RecordMoment(const QString& text) {
     QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (moment.isValid())
         return moment;
-    const QDate day = QDate::fromString(trimmed.section(QLatin1Char(' '), 0, 0),
-                                        QStringLiteral("yyyy-MM-dd"));
+    const QDate day =
+        QDate::fromString(trimmed.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-MM-dd"));
     return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
 }
 
@@ -106,9 +106,8 @@ EditOutcome ApplyEdit(TDataBase& db, const EditOpening& opening, const EditInput
     const Grosze a = ToGrosze(opening.record.Investment);
     const Grosze sign = opening.sale ? 1 : -1;
     outcome.f0 = ToGrosze(opening.capitalOld) + a;
-    const Grosze base = input.wallet == opening.wallet
-                            ? outcome.f0
-                            : ToGrosze(db.GetWallet(input.wallet).Capital);
+    const Grosze base =
+        input.wallet == opening.wallet ? outcome.f0 : ToGrosze(db.GetWallet(input.wallet).Capital);
     outcome.f1 = base + sign * cost->amount;
     if (outcome.f1 < 0) {
         outcome.status = EditOutcome::Status::NoFunds;
@@ -125,19 +124,8 @@ EditOutcome ApplyEdit(TDataBase& db, const EditOpening& opening, const EditInput
     const double commissionPaid = FromGrosze(cost->commission);
 
     TDataBase::Batch batch(db);
-    // The lot of a partly sold purchase holds the shares left and their cost less the payouts:
-    // it keeps its count and its cost moves by the change of the purchase's cost.
-    const bool partlySoldLot = opening.countLocked && !opening.sale;
-    const int lotAt = partlySoldLot ? FindLot(db, opening.record.ID) : -1;
-    const TRecord lotBefore = lotAt >= 0 ? db.Get(lotAt) : TRecord{};
     db.Update(opening.record.ID, QString(), walletName, QString(), dateTime, *price,
               opening.sale ? -shares : shares, opening.sale ? -amount : amount, commissionPaid);
-    if (lotAt >= 0) {
-        TRecord lotAfter = db.Get(lotAt);
-        lotAfter.NumberOf = lotBefore.NumberOf;
-        lotAfter.Investment = FromGrosze(ToGrosze(lotBefore.Investment) + cost->amount - a);
-        db.SetLot(lotAt, lotAfter);
-    }
     db.UpdateWallet(opening.wallet, db.GetWallet(opening.wallet).Name, FromGrosze(outcome.f0));
     db.UpdateWallet(input.wallet, walletName, FromGrosze(outcome.f1));
     outcome.status =

@@ -32,8 +32,8 @@ TFormInformation::TFormInformation(ProgramState& state, const trade::EditTarget&
     DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
     DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker->setToolTip(QStringLiteral(
-        "Kliknij aby otworzyć kalendarz i wybrać date archiwalnego notowania"));
+    DateTimePicker->setToolTip(
+        QStringLiteral("Kliknij aby otworzyć kalendarz i wybrać date archiwalnego notowania"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(this);
@@ -71,8 +71,7 @@ TFormInformation::TFormInformation(ProgramState& state, const trade::EditTarget&
     connect(Edit1, &QLineEdit::textChanged, this, &TFormInformation::Edit1Change);
     connect(Edit2, &QLineEdit::textChanged, this, &TFormInformation::Edit1Change);
     connect(ComboBox, &QComboBox::currentIndexChanged, this, &TFormInformation::Edit1Change);
-    connect(DateTimePicker, &QDateEdit::dateChanged, this,
-            &TFormInformation::DateTimePickerChange);
+    connect(DateTimePicker, &QDateEdit::dateChanged, this, &TFormInformation::DateTimePickerChange);
     connect(DateTimePicker->calendarWidget(), &QCalendarWidget::clicked, this,
             &TFormInformation::DateTimePickerCloseUp);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFormInformation::EnterPressed);
@@ -183,16 +182,15 @@ void TFormInformation::DateTimePickerCloseUp() {
 void TFormInformation::FetchClosingPrice() {
     FCall.cancel(); // a second request replaces the first
     const QChar separator = FState.Separator;
-    FCall = feed::GetAsync(trade::ClosingPriceUrl(FOpening.record.Name, DateTimePicker->date()), this,
-                           [this, separator](const feed::FetchResult& result) {
-                               const std::optional<QString> line =
-                                   result.ok ? trade::ClosingPriceLine(result.text, separator)
-                                             : std::nullopt;
-                               if (line)
-                                   Edit1->setText(*line);
-                               else
-                                   platform::MessageBox(trade::ClosingFailedText,
-                                                        platform::Icon::Error);
-                               Edit1->setFocus();
-                           });
+    FCall = feed::GetAsync(
+        trade::ClosingPriceUrl(FOpening.record.Name, DateTimePicker->date()), this,
+        [this, separator](const feed::FetchResult& result) {
+            const std::optional<QString> line =
+                result.ok ? trade::ClosingPriceLine(result.text, separator) : std::nullopt;
+            if (line)
+                Edit1->setText(*line);
+            else
+                platform::MessageBox(trade::ClosingFailedText, platform::Icon::Error);
+            Edit1->setFocus();
+        });
 }
