@@ -22,6 +22,8 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,14 +56,29 @@ QList<QIcon> RowPictures() {
     return pictures;
 }
 
+// Amounts and counts stand at the right of their cells (the identifier column, last, does not).
+class NumberAlignment : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() >= history::FirstNumberColumn &&
+            index.column() < index.model()->columnCount() - 1)
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
+
 TListView* MakeList(QWidget* parent, const QString& name, const QStringList& captions) {
     auto* list = new TListView(parent);
     list->setObjectName(name);
     list->setColumns(captions);
     list->setImages(RowPictures());
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int c = history::FirstNumberColumn; c < captions.size(); ++c)
+    for (int c = history::FirstNumberColumn; c < captions.size() - 1; ++c)
         list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    list->setItemDelegate(new NumberAlignment(list));
     return list;
 }
 
@@ -119,13 +136,13 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
     ToolButton1 = ToolButton(
         top, QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
         QStringLiteral("Wyeksportuj aktualny widok danych do zewnętrznego pliku na dysku..."),
-        pictures::ToolIcon(Tool::Archive));
-    ToolButton2 =
-        ToolButton(top, QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
-                   QStringLiteral("Wydrukuj bieżący widok..."), pictures::ToolIcon(Tool::Settings));
+        style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ToolButton2 = ToolButton(top, QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
+                             QStringLiteral("Wydrukuj bieżący widok..."),
+                             style()->standardIcon(QStyle::SP_FileIcon));
     ToolButton5 = ToolButton(top, QStringLiteral("ToolButton5"), QStringLiteral("P&odgląd"),
                              QStringLiteral("Podgląd wydruku bieżącego widoku..."),
-                             pictures::ToolIcon(Tool::Chart));
+                             style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ToolButton3 =
         ToolButton(top, QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
                    QStringLiteral("Otwórz system pomocy..."), pictures::ToolIcon(Tool::Help));
@@ -380,8 +397,6 @@ void TFormTransactions::FillList(TListView* list, const std::vector<history::Row
             item->setData(0, TListView::ImageIndexRole, row.picture);
             if (row.picture >= 0 && row.picture < pictures.size())
                 item->setIcon(0, pictures[row.picture]);
-            for (int c = history::FirstNumberColumn; c < row.cells.size() - 1; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
             if (!select.isEmpty() && !selected && row.id == select)
                 selected = item;
             items.push_back(item);
