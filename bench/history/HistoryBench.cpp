@@ -1,7 +1,9 @@
 // The transaction history on a full table of 10001 transactions. Goals (median): opening on
 // the purchases and sales with the sort under 100 ms; opening on 5000 completed investments
-// under 100 ms; a column click re-sorting 10001 rows under 100 ms.
+// under 100 ms; a column click re-sorting 10001 rows under 100 ms. The annual PIT-38 summary of
+// 10001 transactions over 20 years: under 20 ms.
 #include "data/DataBase.h"
+#include "history/Pit38.h"
 #include "history/Transactions.h"
 #include "platform/Clock.h"
 #include "state/ProgramState.h"
@@ -17,7 +19,8 @@ struct FullHistory {
     QTemporaryDir data, profile;
     std::unique_ptr<ProgramState> state;
 
-    explicit FullHistory(int tab) {
+    // The trades are spread over spanDays days ending in 2026.
+    explicit FullHistory(int tab, int spanDays = 700) {
         qputenv("TARVELIO_DATA_DIR", data.path().toUtf8());
         qputenv("TARVELIO_PROFILE_DIR", profile.path().toUtf8());
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(12, 0, 0)));
@@ -30,10 +33,11 @@ struct FullHistory {
         TDataBase::Batch batch(db);
         const QString wallet = db.GetWallet(1).Name;
         for (int i = 0; i < 5001; ++i) {
-            // Identifiers are made of the time: one second per trade keeps them unique.
-            platform::setNow(QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(i));
-            const QString when = QDate(2025, 1, 1).addDays(i % 700).toString(Qt::ISODate) +
-                                 QStringLiteral(" 10:00:00");
+            // Identifiers are made of the time: one second per trade keeps them unique, and a
+            // sale is stamped with the time it is made.
+            const QDate day = QDate(2026, 12, 1).addDays(-spanDays + i * spanDays / 5001);
+            platform::setNow(QDateTime(day, QTime(9, 0)).addSecs(i % 3600));
+            const QString when = day.toString(Qt::ISODate) + QStringLiteral(" 09:00:00");
             const QString id =
                 db.Buy(QStringLiteral("SPÓŁKA %1").arg(i % 300), wallet, QStringLiteral("WIG20"),
                        when, 10 + i % 97, 100, (10 + i % 97) * 100 + 2.5, 2.5);
@@ -76,6 +80,16 @@ void BM_ResortTransactions(benchmark::State& bench) {
     }
 }
 
+void BM_Pit38Summary(benchmark::State& bench) {
+    FullHistory history(0, 7300);
+    const TDataBase& db = history.state->DataBase();
+    for (auto _ : bench) {
+        const auto rows = pit38::Summarise(history::AllTransactions(db), history::OpenLotIds(db));
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+BENCHMARK(BM_Pit38Summary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTransactions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenCompletedInvestments)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ResortTransactions)->Unit(benchmark::kMillisecond)->MinTime(2.0);

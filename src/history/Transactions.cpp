@@ -1,5 +1,6 @@
 #include "history/Transactions.h"
 
+#include "history/Pit38Window.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
 #include "print/ListPrint.h"
@@ -146,8 +147,11 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
     ToolButton3 =
         ToolButton(top, QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
                    QStringLiteral("Otwórz system pomocy..."), pictures::ToolIcon(Tool::Help));
-    for (QToolButton* b :
-         {ToolButton4, SpeedButton1, ToolButton1, ToolButton2, ToolButton5, ToolButton3})
+    ToolButton6 = ToolButton(top, QStringLiteral("ToolButton6"), QStringLiteral("P&IT-38"),
+                             QStringLiteral("Rozliczenie roczne PIT-38 (symulacja)..."),
+                             pictures::ToolIcon(Tool::Calculator));
+    for (QToolButton* b : {ToolButton4, SpeedButton1, ToolButton1, ToolButton2, ToolButton5,
+                           ToolButton6, ToolButton3})
         panel->addWidget(b);
     ToolButton4->setEnabled(false);
     SpeedButton1->setEnabled(false);
@@ -229,6 +233,7 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
     connect(ToolButton2, &QToolButton::clicked, this, &TFormTransactions::ToolButton2Click);
     connect(ToolButton5, &QToolButton::clicked, this, &TFormTransactions::ToolButton5Click);
     connect(ToolButton3, &QToolButton::clicked, this, &TFormTransactions::ToolButton3Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TFormTransactions::ToolButton6Click);
 
     ReadSettings();
     Locked = true;
@@ -584,4 +589,11 @@ void TFormTransactions::ToolButton5Click() {
 
 void TFormTransactions::ToolButton3Click() {
     trade::OpenHelp(QStringLiteral("Historia"));
+}
+
+void TFormTransactions::ToolButton6Click() {
+    if (Locked)
+        return;
+    TFormPit38 summary(FState, this);
+    summary.exec();
 }

@@ -42,6 +42,7 @@ public:
     void ToolButton2Click();  // print
     void ToolButton5Click();  // print preview
     void ToolButton3Click();  // help
+    void ToolButton6Click();  // the annual PIT-38 summary
 
     // The list of the current tab.
     TListView* ShownList() const;
@@ -57,6 +58,7 @@ public:
     QToolButton* ToolButton2 = nullptr;  // "&Drukuj"
     QToolButton* ToolButton5 = nullptr;  // "&Podgląd"
     QToolButton* ToolButton3 = nullptr;  // "&Pomoc"
+    QToolButton* ToolButton6 = nullptr;  // "P&IT-38"
     TListView* ListView = nullptr;
     TListView* ListView1 = nullptr;
     QTabBar* TabSet = nullptr;
