@@ -80,6 +80,7 @@ TListView* MakeList(QWidget* parent, const QString& name, const QStringList& cap
     for (int c = history::FirstNumberColumn; c < captions.size() - 1; ++c)
         list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     list->setItemDelegate(new NumberAlignment(list));
+
     return list;
 }
 
@@ -247,13 +248,30 @@ void TFormTransactions::ReadSettings() {
     const platform::IniFile& ini = FState.Configuration();
     auto read = [&](const QString& key, int def) { return ini.ReadInteger(Section, key, def); };
     const std::vector<int>& widths = history::TransactionWidths();
+    // A shown column is at least as wide as its caption in this platform's font by default.
+    // A shown column is at least as wide as its caption, and a date column as a stored date
+    // and time, in this platform's font by default.
+    auto fitted = [](const TListView* list, int column, int width, bool date) {
+        if (width <= 0)
+            return width;
+        const int caption =
+            list->header()->fontMetrics().horizontalAdvance(list->columnCaption(column));
+        const int sample =
+            date ? list->fontMetrics().horizontalAdvance(QStringLiteral("2024-12-31 23:59:59")) : 0;
+        return std::max({width, caption + 24, sample + 16});
+    };
     for (int c = 0; c < int(widths.size()); ++c)
         ListView->setColumnWidthOrHide(
-            c, Clamp(read(QStringLiteral("Column%1").arg(c), widths[std::size_t(c)]), 0, 2000));
+            c, Clamp(read(QStringLiteral("Column%1").arg(c),
+                          fitted(ListView, c, widths[std::size_t(c)], c == history::TDate)),
+                     0, 2000));
     const std::vector<int>& widths1 = history::InvestmentWidths();
     for (int c = 0; c < int(widths1.size()); ++c)
         ListView1->setColumnWidthOrHide(
-            c, Clamp(read(QStringLiteral("Column11%1").arg(c), widths1[std::size_t(c)]), 0, 2000));
+            c, Clamp(read(QStringLiteral("Column11%1").arg(c),
+                          fitted(ListView1, c, widths1[std::size_t(c)],
+                                 c == history::IBuyDate || c == history::ISellDate)),
+                     0, 2000));
     QRect bounds(read(QStringLiteral("Left"), 60), read(QStringLiteral("Top"), 60),
                  Clamp(read(QStringLiteral("Width"), 900), 400, 10000),
                  Clamp(read(QStringLiteral("Height"), 600), 300, 10000));
