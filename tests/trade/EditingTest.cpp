@@ -2,6 +2,7 @@
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "data/DataBase.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
