@@ -2,6 +2,7 @@
 #include "data/DataBase.h"
 #include "history/Transactions.h"
 #include "platform/Clock.h"
+#include "platform/Cp1250.h"
 #include "state/ProgramState.h"
 #include "trade/Trading.h"
 #include "ui/ListView.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -189,6 +191,20 @@ TEST_P(HistoryWindow, LayoutReadAtCreationWrittenAtClose) {
     EXPECT_EQ(again->tab(), 2);
     EXPECT_EQ(again->ListView->columnWidth(history::TName), 133);
     EXPECT_EQ(column(again->ListView, history::TName), QStringList{QStringLiteral("KGHM")});
+}
+
+TEST_P(HistoryWindow, ExportsTheShownListWithItsTitle) {
+    auto form = open();
+    form->TabSet->setCurrentIndex(history::CompletedTab);
+    const QString file = QDir(folders.profile()).filePath(QStringLiteral("historia.html"));
+    testing_support::FileAnswerer answer(file);
+    form->ToolButton1->click();
+    const QString page = platform::fromCp1250(testing_support::readFile(file));
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("<title>Zakończone inwestycje od 2022-03-15 do 2024-03-15</title>")))
+        << page.left(300).toStdString();
+    EXPECT_TRUE(page.contains(num("294.25")));
+    EXPECT_TRUE(page.contains(QStringLiteral("00AA00"))); // a gain is green
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HistoryWindow, ::testing::Values("pl_PL", "en_US"));
