@@ -1,7 +1,7 @@
 #include "app/FormMain.h"
 
 #include "ui/Pictures.h"
-#include "app/Themes.h"
+#include "ui/Themes.h"
 #include "state/Version.h"
 #include "app/Welcome.h"
 #include "feed/Feed.h"

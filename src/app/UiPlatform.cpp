@@ -12,6 +12,27 @@
 
 namespace {
 
+// The box's button for the requested default, when the box has it.
+QMessageBox::StandardButton defaultButtonOf(platform::Answer answer,
+                                            QMessageBox::StandardButtons buttons) {
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    switch (answer) {
+    case platform::Answer::Ok:
+        button = QMessageBox::Ok;
+        break;
+    case platform::Answer::Yes:
+        button = QMessageBox::Yes;
+        break;
+    case platform::Answer::No:
+        button = QMessageBox::No;
+        break;
+    case platform::Answer::Cancel:
+        button = QMessageBox::Cancel;
+        break;
+    }
+    return buttons.testFlag(button) ? button : QMessageBox::NoButton;
+}
+
 platform::Answer showMessage(const platform::MessageRequest& request) {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (request.icon) {
@@ -44,6 +65,7 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
     QString text = request.text;
     text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     QMessageBox box(icon, request.title, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButtonOf(request.defaultButton, buttons));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return platform::Answer::Yes;

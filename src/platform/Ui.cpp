@@ -15,9 +15,10 @@ template <typename Hook> Hook copyOf(const Hook& hook) {
 }
 } // namespace
 
-Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString& title) {
+Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString& title,
+                  Answer defaultButton) {
     MessageRequest request{text, title.isEmpty() ? QStringLiteral("Brenvo Tarvelio") : title, icon,
-                           buttons};
+                           buttons, defaultButton};
     if (auto responder = copyOf(messageResponder))
         return responder(request);
     switch (buttons) {

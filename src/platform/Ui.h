@@ -18,6 +18,8 @@ struct MessageRequest {
     QString title;
     Icon icon = Icon::Information;
     Buttons buttons = Buttons::Ok;
+    // The button Enter presses (when the box has it): questions that destroy data pass No.
+    Answer defaultButton = Answer::Yes;
 };
 
 using MessageResponder = std::function<Answer(const MessageRequest&)>;
@@ -25,7 +27,7 @@ using MessageResponder = std::function<Answer(const MessageRequest&)>;
 // Shows a message box and returns the button pressed. The title "Brenvo Tarvelio" is used
 // when none is given. Line breaks in text may be "\n\r" as the program writes them.
 Answer MessageBox(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
-                  const QString& title = QString());
+                  const QString& title = QString(), Answer defaultButton = Answer::Yes);
 void setMessageResponder(MessageResponder responder);
 
 struct FileRequest {
