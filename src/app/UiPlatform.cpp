@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
@@ -31,6 +32,15 @@ QMessageBox::StandardButton defaultButtonOf(platform::Answer answer,
         break;
     }
     return buttons.testFlag(button) ? button : QMessageBox::NoButton;
+}
+
+// The window a dialog is shown over: the active one, unless that is the welcome window, which
+// goes away on its own.
+QWidget* DialogParent() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::SplashScreen)
+        return nullptr;
+    return active;
 }
 
 platform::Answer showMessage(const platform::MessageRequest& request) {
@@ -64,9 +74,13 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
     }
     QString text = request.text;
     text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    QMessageBox box(icon, request.title, text, buttons, QApplication::activeWindow());
-    box.setDefaultButton(defaultButtonOf(request.defaultButton, buttons));
-    switch (box.exec()) {
+    // Held through a guard: a parent that goes while the box is open (the welcome window
+    // closed on the main window's first activation) takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, request.title, text, buttons, DialogParent());
+    box->setDefaultButton(defaultButtonOf(request.defaultButton, buttons));
+    const int answer = box->exec();
+    delete box;
+    switch (answer) {
     case QMessageBox::Yes:
         return platform::Answer::Yes;
     case QMessageBox::No:
@@ -79,7 +93,7 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
 }
 
 platform::FileAnswer showFileDialog(const platform::FileRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    QFileDialog dialog(DialogParent(), request.title);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.filters);

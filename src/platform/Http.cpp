@@ -102,7 +102,8 @@ HttpCall HttpGetAsync(const QUrl& url, QObject* context, std::function<void(cons
     guard->setSingleShot(true);
     QObject::connect(guard, &QTimer::timeout, reply, [reply, progress] {
         progress->timedOut = true;
-        reply->abort();
+        if (reply->isRunning())
+            reply->abort();
     });
     guard->start(timeoutMs);
 
@@ -110,7 +111,8 @@ HttpCall HttpGetAsync(const QUrl& url, QObject* context, std::function<void(cons
         if (size <= maxBytes)
             return false;
         progress->tooLarge = true;
-        reply->abort();
+        if (reply->isRunning())
+            reply->abort();
         return true;
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overLimit] {
