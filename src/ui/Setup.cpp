@@ -144,7 +144,10 @@ TFormSetup::TFormSetup(ProgramState& state, QWidget* parent) : TFormBase(parent)
     SpeedButton1 = button(other, QStringLiteral("SpeedButton1"),
                           QStringLiteral("Przywróc domyślne ustawienia programu"));
     SpeedButton1->setFlat(true);
-    SpeedButton1->setStyleSheet(QStringLiteral("text-align: left; padding: 2px;"));
+    // A flat button that reads as a link: it starts something drastic, not a setting.
+    SpeedButton1->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: left; padding: 2px; color: palette(link); border: none; "
+        "text-decoration: underline; }"));
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     otherLayout->addWidget(SpeedButton1);
 
