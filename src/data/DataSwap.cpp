@@ -125,6 +125,11 @@ TDataSwap::Unpacked TDataSwap::Read() const {
     return Unpack(bytes);
 }
 
+bool TDataSwap::ImportData(const QString& folder) const {
+    const Unpacked file = Read();
+    return file.check == Check::Ok && Replace(file.content, folder) == Written::Ok;
+}
+
 TDataSwap::Written TDataSwap::Replace(const Content& content, const QString& folder) {
     struct Target {
         QString path;

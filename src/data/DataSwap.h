@@ -47,6 +47,13 @@ public:
     // refuse, an unwritable target. A failed export leaves no partial file behind.
     bool ExportData(const QString& folder = QString()) const;
 
+    // Reads and checks the whole exchange file, then replaces the three record files in folder
+    // (the program's folder when empty). False when the file failed a check or a record file
+    // could not be written; the record files are then as they were (unless Replace reported
+    // PartlyWritten, see there).
+    bool ImportData(const QString& folder = QString()) const;
+
+    // The two steps of the import, for a caller that asks the user in between.
     // Reads and checks the exchange file; nothing is written.
     Unpacked Read() const;
     // Replaces the three record files in folder with checked content.

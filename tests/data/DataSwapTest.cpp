@@ -180,6 +180,12 @@ TEST_F(DataSwapTest, DamagedOrForeignFilesChangeNothing) {
     }
     EXPECT_EQ(reloaded.count(), 0);
     EXPECT_EQ(state.DataBase().GetWalletCount(), 2);
+    // The import in one step refuses the same file, and takes the good one.
+    EXPECT_FALSE(TDataSwap(exchange("zly.bt")).ImportData(folders.data()));
+    EXPECT_EQ(records(), before);
+    state.DataBase().AddWallet("Beta", 5);
+    EXPECT_TRUE(TDataSwap(exchange("dobry.bt")).ImportData(folders.data()));
+    EXPECT_EQ(records(), before);
     // A missing file is no exchange file either.
     EXPECT_EQ(TDataSwap(exchange("brak.bt")).Read().check, TDataSwap::Check::NotExchangeFile);
 }
