@@ -13,27 +13,6 @@
 
 namespace {
 
-// The box's button for the requested default, when the box has it.
-QMessageBox::StandardButton defaultButtonOf(platform::Answer answer,
-                                            QMessageBox::StandardButtons buttons) {
-    QMessageBox::StandardButton button = QMessageBox::NoButton;
-    switch (answer) {
-    case platform::Answer::Ok:
-        button = QMessageBox::Ok;
-        break;
-    case platform::Answer::Yes:
-        button = QMessageBox::Yes;
-        break;
-    case platform::Answer::No:
-        button = QMessageBox::No;
-        break;
-    case platform::Answer::Cancel:
-        button = QMessageBox::Cancel;
-        break;
-    }
-    return buttons.testFlag(button) ? button : QMessageBox::NoButton;
-}
-
 // The window a dialog is shown over: the active one, unless that is the welcome window, which
 // goes away on its own.
 QWidget* DialogParent() {
@@ -77,7 +56,21 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
     // Held through a guard: a parent that goes while the box is open (the welcome window
     // closed on the main window's first activation) takes the box with it.
     QPointer<QMessageBox> box = new QMessageBox(icon, request.title, text, buttons, DialogParent());
-    box->setDefaultButton(defaultButtonOf(request.defaultButton, buttons));
+    const QMessageBox::StandardButton preferred = [&] {
+        switch (request.defaultButton) {
+        case platform::Answer::Yes:
+            return QMessageBox::Yes;
+        case platform::Answer::No:
+            return QMessageBox::No;
+        case platform::Answer::Cancel:
+            return QMessageBox::Cancel;
+        case platform::Answer::Ok:
+            break;
+        }
+        return QMessageBox::Ok;
+    }();
+    if (buttons.testFlag(preferred))
+        box->setDefaultButton(preferred);
     const int answer = box->exec();
     delete box;
     switch (answer) {

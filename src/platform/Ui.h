@@ -18,7 +18,7 @@ struct MessageRequest {
     QString title;
     Icon icon = Icon::Information;
     Buttons buttons = Buttons::Ok;
-    // The button Enter presses (when the box has it): questions that destroy data pass No.
+    // The button Enter presses; questions that destroy or replace data default to No.
     Answer defaultButton = Answer::Yes;
 };
 
@@ -27,7 +27,9 @@ using MessageResponder = std::function<Answer(const MessageRequest&)>;
 // Shows a message box and returns the button pressed. The title "Brenvo Tarvelio" is used
 // when none is given. Line breaks in text may be "\n\r" as the program writes them.
 Answer MessageBox(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
-                  const QString& title = QString(), Answer defaultButton = Answer::Yes);
+                  const QString& title = QString());
+// The same with every field of the box given, the default button included.
+Answer MessageBox(const MessageRequest& request);
 void setMessageResponder(MessageResponder responder);
 
 struct FileRequest {

@@ -268,12 +268,14 @@ void TFormSetup::Button1Click() {
 }
 
 void TFormSetup::SpeedButton1Click() {
-    if (platform::MessageBox(
-            QStringLiteral("Czy jesteś pewien, że chcesz przywrócić początkowe ustawienia "
-                           "programu? Usunięte zostaną wszystkie informację o posiadanych "
-                           "udziałach, portfelach oraz historia transakcji."),
-            platform::Icon::Warning, platform::Buttons::YesNo, QString(),
-            platform::Answer::No) != platform::Answer::Yes)
+    platform::MessageRequest question;
+    question.text = QStringLiteral("Czy jesteś pewien, że chcesz przywrócić początkowe ustawienia "
+                                   "programu? Usunięte zostaną wszystkie informację o posiadanych "
+                                   "udziałach, portfelach oraz historia transakcji.");
+    question.icon = platform::Icon::Warning;
+    question.buttons = platform::Buttons::YesNo;
+    question.defaultButton = platform::Answer::No;
+    if (platform::MessageBox(question) != platform::Answer::Yes)
         return;
     setup::RestoreInitialState(FState);
     themes::Apply(FState.Settings.Theme);

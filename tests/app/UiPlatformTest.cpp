@@ -26,9 +26,12 @@ TEST(UiPlatform, MessageBoxHonoursTheDefaultButton) {
             // Pressing Enter would press that button; the test presses it by hand.
             box->defaultButton()->click();
         });
-        const platform::Answer answer =
-            platform::MessageBox(QStringLiteral("Pytanie?"), platform::Icon::Question,
-                                 platform::Buttons::YesNo, QString(), c.defaultButton);
+        platform::MessageRequest request;
+        request.text = QStringLiteral("Pytanie?");
+        request.icon = platform::Icon::Question;
+        request.buttons = platform::Buttons::YesNo;
+        request.defaultButton = c.defaultButton;
+        const platform::Answer answer = platform::MessageBox(request);
         EXPECT_EQ(pressed, c.expected);
         EXPECT_EQ(answer, c.defaultButton);
     }

@@ -1,5 +1,6 @@
 #include "ui/Setup.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "platform/Files.h"
 #include "state/ProgramState.h"
 #include "ui/Themes.h"
