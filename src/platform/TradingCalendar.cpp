@@ -11,37 +11,39 @@ enum class Anchor { Date, Easter };
 
 struct Rule {
     Anchor anchor;
-    int month; // Date: the month
-    int day;   // Date: the day of the month; Easter: days from Easter Sunday
-    int from;  // first year the exchange is closed that day
-    int to;    // last such year
+    int month;      // Date: the month
+    int day;        // Date: the day of the month; Easter: days from Easter Sunday
+    int from, to;   // the years the exchange is closed that day
+    int publicFrom; // the years it is a public holiday (to the end, Never: none)
+    int publicTo;
     const char* name;
 };
 
 constexpr int Always = INT_MIN;
 constexpr int Still = INT_MAX;
+constexpr int Never = INT_MAX; // as publicFrom
 
 // The exchange closes on the public holidays; Epiphany is one since 2011. On its own decision it
-// also closes on Good Friday, and since 2007 on Christmas Eve and New Year's Eve (Christmas Eve is
-// a public holiday too since 2025). 2018 had two extra free days: 2 January, when new trading
-// rules came into force, and 12 November, the centenary of independence.
+// also closes on Good Friday, and since 2007 on Christmas Eve (a public holiday too since 2025)
+// and New Year's Eve. 2018 had two extra free days: 2 January, when new trading rules came into
+// force, and 12 November, the centenary of independence (a public holiday that year).
 constexpr Rule Rules[] = {
-    {Anchor::Date, 1, 1, Always, Still, "Nowy Rok"},
-    {Anchor::Date, 1, 2, 2018, 2018, "Dzień wolny od sesji"},
-    {Anchor::Date, 1, 6, 2011, Still, "Święto Trzech Króli"},
-    {Anchor::Easter, 0, -2, Always, Still, "Wielki Piątek"},
-    {Anchor::Easter, 0, 1, Always, Still, "Poniedziałek Wielkanocny"},
-    {Anchor::Date, 5, 1, Always, Still, "Święto Pracy"},
-    {Anchor::Date, 5, 3, Always, Still, "Święto Konstytucji 3 Maja"},
-    {Anchor::Easter, 0, 60, Always, Still, "Boże Ciało"},
-    {Anchor::Date, 8, 15, Always, Still, "Wniebowzięcie Najświętszej Maryi Panny"},
-    {Anchor::Date, 11, 1, Always, Still, "Wszystkich Świętych"},
-    {Anchor::Date, 11, 11, Always, Still, "Narodowe Święto Niepodległości"},
-    {Anchor::Date, 11, 12, 2018, 2018, "Stulecie odzyskania niepodległości"},
-    {Anchor::Date, 12, 24, 2007, Still, "Wigilia Bożego Narodzenia"},
-    {Anchor::Date, 12, 25, Always, Still, "Boże Narodzenie"},
-    {Anchor::Date, 12, 26, Always, Still, "Drugi dzień Bożego Narodzenia"},
-    {Anchor::Date, 12, 31, 2007, Still, "Sylwester"},
+    {Anchor::Date, 1, 1, Always, Still, Always, Still, "Nowy Rok"},
+    {Anchor::Date, 1, 2, 2018, 2018, Never, Never, "Dzień wolny od sesji"},
+    {Anchor::Date, 1, 6, 2011, Still, 2011, Still, "Święto Trzech Króli"},
+    {Anchor::Easter, 0, -2, Always, Still, Never, Never, "Wielki Piątek"},
+    {Anchor::Easter, 0, 1, Always, Still, Always, Still, "Poniedziałek Wielkanocny"},
+    {Anchor::Date, 5, 1, Always, Still, Always, Still, "Święto Pracy"},
+    {Anchor::Date, 5, 3, Always, Still, Always, Still, "Święto Konstytucji 3 Maja"},
+    {Anchor::Easter, 0, 60, Always, Still, Always, Still, "Boże Ciało"},
+    {Anchor::Date, 8, 15, Always, Still, Always, Still, "Wniebowzięcie Najświętszej Maryi Panny"},
+    {Anchor::Date, 11, 1, Always, Still, Always, Still, "Wszystkich Świętych"},
+    {Anchor::Date, 11, 11, Always, Still, Always, Still, "Narodowe Święto Niepodległości"},
+    {Anchor::Date, 11, 12, 2018, 2018, 2018, 2018, "Stulecie odzyskania niepodległości"},
+    {Anchor::Date, 12, 24, 2007, Still, 2025, Still, "Wigilia Bożego Narodzenia"},
+    {Anchor::Date, 12, 25, Always, Still, Always, Still, "Boże Narodzenie"},
+    {Anchor::Date, 12, 26, Always, Still, Always, Still, "Drugi dzień Bożego Narodzenia"},
+    {Anchor::Date, 12, 31, 2007, Still, Never, Never, "Sylwester"},
 };
 
 QDate dayOf(const Rule& rule, int year, const QDate& easter) {
@@ -83,15 +85,29 @@ std::vector<ExchangeHoliday> ExchangeHolidays(int year) {
     return days;
 }
 
-bool IsExchangeHoliday(QDate day) {
+namespace {
+
+// Whether a rule whose years pass the test names the day.
+template <typename Years> bool named(QDate day, Years applies) {
     if (!day.isValid() || day.year() < 1583)
         return false;
     const QDate easter = EasterSunday(day.year());
     for (const Rule& rule : Rules)
-        if (day.year() >= rule.from && day.year() <= rule.to &&
-            dayOf(rule, day.year(), easter) == day)
+        if (applies(rule, day.year()) && dayOf(rule, day.year(), easter) == day)
             return true;
     return false;
+}
+
+} // namespace
+
+bool IsExchangeHoliday(QDate day) {
+    return named(day, [](const Rule& r, int year) { return year >= r.from && year <= r.to; });
+}
+
+bool IsPublicHoliday(QDate day) {
+    return named(day, [](const Rule& r, int year) {
+        return r.publicFrom != Never && year >= r.publicFrom && year <= r.publicTo;
+    });
 }
 
 bool IsExchangeWorkday(QDate day) {

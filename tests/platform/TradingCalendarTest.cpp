@@ -70,6 +70,26 @@ TEST(TradingCalendar, DaysChangedOverTheYears) {
         EXPECT_EQ(WeekdayClosings(year), count) << year;
 }
 
+TEST(TradingCalendar, PublicHolidaysAreTheLawsNotTheExchanges) {
+    const struct {
+        QDate day;
+        bool exchange, isPublic;
+    } cases[] = {
+        {{2026, 4, 3}, true, false},   // Good Friday: the exchange's own free day
+        {{2026, 12, 31}, true, false}, // New Year's Eve likewise
+        {{2024, 12, 24}, true, false}, // Christmas Eve: a working day by law until 2024
+        {{2025, 12, 24}, true, true},  {{2018, 1, 2}, true, false}, {{2018, 11, 12}, true, true},
+        {{2026, 6, 4}, true, true}, // Corpus Christi
+        {{2026, 4, 6}, true, true}, // Easter Monday
+        {{2010, 1, 6}, false, false},  {{2026, 1, 6}, true, true},  {{2026, 4, 7}, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string day = c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(platform::IsExchangeHoliday(c.day), c.exchange) << day;
+        EXPECT_EQ(platform::IsPublicHoliday(c.day), c.isPublic) << day;
+    }
+}
+
 TEST(TradingCalendar, EasterSunday) {
     const QDate cases[] = {{2000, 4, 23}, {2008, 3, 23}, {2011, 4, 24}, {2019, 4, 21},
                            {2038, 4, 25}, {2285, 3, 22}, {1818, 3, 22}};
