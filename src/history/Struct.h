@@ -35,7 +35,7 @@ public:
     QStackedWidget* Views = nullptr;    // the table or the chart panel in front
     TListView* ListView = nullptr;
     QWidget* Panel = nullptr;
-    TStructChartView* I_Chart = nullptr;
+    QWidget* I_Chart = nullptr; // the chart picture
     QScrollBar* SB_Chart = nullptr;
     QTabBar* TabSet = nullptr;  // 0 by index, 1 by company
     QTabBar* TabSet1 = nullptr; // 0 table, 1 chart
