@@ -293,9 +293,13 @@ void TFormStruct::ShowRows() {
     {
         const QSignalBlocker blocker(ListView);
         ListView->clear();
+        // Rows are made apart from the list and added at once: one change for the view.
+        QList<QTreeWidgetItem*> items;
+        items.reserve(FRows.size());
         QTreeWidgetItem* reselect = nullptr;
         for (const TListRow& row : FRows) {
-            QTreeWidgetItem* item = ListView->addRow(row.Cells, row.ImageIndex);
+            auto* item = new QTreeWidgetItem(row.Cells); // owned by the list below
+            ListView->setImageIndex(item, row.ImageIndex);
             for (int c = structure::CValue; c < structure::ColumnCount; ++c)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
             if (const QString hint = hints.value(row.Cell(structure::CName)); !hint.isEmpty())
@@ -303,7 +307,9 @@ void TFormStruct::ShowRows() {
                     item->setToolTip(c, hint);
             if (!key.isNull() && !reselect && row.Cell(structure::CName) == key)
                 reselect = item;
+            items.push_back(item);
         }
+        ListView->addTopLevelItems(items);
         if (reselect) {
             reselect->setSelected(true);
             ListView->setCurrentItem(reselect, 0, QItemSelectionModel::NoUpdate);

@@ -95,14 +95,13 @@ void DrawChart(QPainter& painter, const TStructure& structure, const TChartLayou
             // Shaded from the edges to the centre: lighter in the middle.
             const bool profit = group.ProfitSign() > 0;
             double shade = ShadeStart;
+            const int length = h - y + 1;
             for (int k = x - BarHalfWidth; k <= x; ++k) {
-                painter.setPen(BarColour(profit, shade));
-                painter.drawLine(k, y, k, h);
+                painter.fillRect(QRect(k, y, 1, length), BarColour(profit, shade));
                 shade += ShadeStep;
             }
             for (int k = x; k <= x + BarHalfWidth; ++k) {
-                painter.setPen(BarColour(profit, shade));
-                painter.drawLine(k, y, k, h);
+                painter.fillRect(QRect(k, y, 1, length), BarColour(profit, shade));
                 shade -= ShadeStep;
             }
             painter.setPen(OutlineColour);
