@@ -146,6 +146,8 @@ void PrepareStructPrint(const TListDescription& table, const TStructure& structu
     }
     for (int first = 0; first < n; first += StripBars) {
         const int m = std::min(StripBars, n - first);
+        if (first > 0)
+            manager.AddPrintObject(std::make_unique<TPrinterNull>(width, 2, taLeftJustify));
         TStructure strip = structure;
         strip.Pozycje.assign(structure.Pozycje.begin() + first,
                              structure.Pozycje.begin() + first + m);
