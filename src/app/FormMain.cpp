@@ -1,6 +1,5 @@
 #include "app/FormMain.h"
 
-#include "app/Themes.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
@@ -25,6 +24,7 @@
 #include "ui/ListView.h"
 #include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -102,9 +102,10 @@ void TFormCalculator::EditChange() {
                                            : QColor(Qt::black);
     SetColour(Edit4, colour);
     SetColour(Edit5, colour);
-    Edit2->setText(platform::FormatFixed(commission::Cents(quote.commission)));
-    Edit3->setText(platform::FormatFixed(commission::Cents(quote.payout)));
-    Edit4->setText(platform::FormatFixed(commission::Cents(quote.profit)));
+    Edit2->setText(platform::FormatFixed(quote.commission));
+    Edit3->setText(platform::FormatFixed(quote.payout));
+    Edit4->setText(platform::FormatFixed(quote.profit));
+    // Rounded first, so that a share of a grosz below zero shows as 0,00, not -0,00.
     Edit5->setText(quote.percent ? platform::FormatFixed(commission::Cents(*quote.percent))
                                  : QString());
 }

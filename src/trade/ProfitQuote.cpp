@@ -28,17 +28,19 @@ ProfitQuote QuoteProfit(const QString& priceText, long long shares, double inves
     const std::optional<double> price = ParseTheoreticalPrice(priceText);
     if (!price || shares < 0 || !std::isfinite(investment))
         return quote;
-    const commission::Cost sale = commission::Sale(shares, *price, taxPercent, minTax);
-    if (!std::isfinite(sale.amount))
+    // Grosz-exact: the commission rounded once, the payout what the records would get.
+    const std::optional<commission::GroszeCost> sale =
+        commission::SaleGrosze(shares, *price, taxPercent, minTax);
+    if (!sale)
         return quote;
+    const commission::Grosze profit = sale->amount - commission::ToGrosze(investment);
     quote.valid = true;
-    quote.commission = sale.commission;
-    quote.payout = sale.amount;
-    quote.profit = sale.amount - investment;
+    quote.commission = commission::FromGrosze(sale->commission);
+    quote.payout = commission::FromGrosze(sale->amount);
+    quote.profit = commission::FromGrosze(profit);
     if (investment != 0)
-        quote.percent = sale.amount * 100 / investment - 100;
-    const double shown = commission::Cents(quote.profit);
-    quote.sign = shown > 0 ? 1 : shown < 0 ? -1 : 0;
+        quote.percent = quote.payout * 100 / investment - 100;
+    quote.sign = profit > 0 ? 1 : profit < 0 ? -1 : 0;
     return quote;
 }
 

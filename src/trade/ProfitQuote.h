@@ -12,16 +12,16 @@ std::optional<double> ParseTheoreticalPrice(const QString& text);
 
 struct ProfitQuote {
     bool valid = false;    // the price parses and the lot holds a count of at least 0
-    double commission = 0; // the sale commission
-    double payout = 0;     // value less commission
-    double profit = 0;     // payout less the lot's investment
+    double commission = 0; // the sale commission, in whole grosze
+    double payout = 0;     // value less commission, in whole grosze
+    double profit = 0;     // payout less the lot's investment, in whole grosze
     // The profit in percent of the investment; nothing when the lot cost nothing.
     std::optional<double> percent;
-    int sign = 0; // of the profit as shown, to the grosz: -1 loss, 0 none, +1 profit
+    int sign = 0; // of the profit: -1 loss, 0 none, +1 profit
 };
 
 // Selling `shares` at the price typed, against what the lot cost (`investment`, commission
-// included), by the one commission rule.
+// included), by the one commission rule to the grosz.
 ProfitQuote QuoteProfit(const QString& priceText, long long shares, double investment,
                         double taxPercent, double minTax);
 

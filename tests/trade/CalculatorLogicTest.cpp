@@ -53,9 +53,14 @@ TEST(ProfitQuote, SaleOfTheLotAtATypedPrice) {
     }
 }
 
-TEST(ProfitQuote, ProfitsBelowHalfAGroszAreNone) {
-    // 10.05 x 100 = 1005.00, 0.25 % = 2.5125: payout 1002.4875, 0.0125 below the cost: a loss
-    // of a grosz; 0.004 below it is no loss.
+TEST(ProfitQuote, AmountsAreWholeGrosze) {
+    // 10.05 x 100 = 1005.00, 0.25 % = 2.5125 is charged as 2.51: payout 1002.49, a grosz below
+    // the cost; a cost of 97.504 is 97.50 to the grosz, which 97.50 paid out covers exactly.
+    const trade::ProfitQuote q =
+        trade::QuoteProfit(QStringLiteral("10,05"), 100, 1002.50, 0.25, 2.50);
+    EXPECT_EQ(q.commission, 2.51);
+    EXPECT_EQ(q.payout, 1002.49);
+    EXPECT_EQ(q.profit, -0.01);
     EXPECT_EQ(trade::QuoteProfit(QStringLiteral("10,05"), 100, 1002.50, 0.25, 2.50).sign, -1);
     EXPECT_EQ(trade::QuoteProfit(QStringLiteral("10,00"), 10, 97.504, 0.25, 2.50).sign, 0);
     EXPECT_EQ(trade::QuoteProfit(QStringLiteral("10,00"), 10, 97.49, 0.25, 2.50).sign, 1);
