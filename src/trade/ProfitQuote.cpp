@@ -1,7 +1,7 @@
 #include "trade/ProfitQuote.h"
 
+#include "platform/Numbers.h"
 #include "trade/Commission.h"
-#include "trade/TradeEntry.h"
 
 #include <QLocale>
 #include <cmath>
@@ -9,17 +9,19 @@
 namespace trade {
 
 std::optional<double> ParseTheoreticalPrice(const QString& text) {
-    // Either separator reads as the user's own; a text holding both is no number.
+    // Either separator reads as the user's own; a text holding two marks is no number. Prices
+    // may carry more decimals than amounts of money.
     const QString decimal = QLocale().decimalPoint();
     QString normal = text.trimmed();
     if (decimal.size() == 1) {
         normal.replace(QLatin1Char(','), decimal[0]);
         normal.replace(QLatin1Char('.'), decimal[0]);
     }
-    const std::optional<double> price = ParseAmount(normal);
-    if (!price || *price < 0)
+    bool ok = false;
+    const double price = platform::ParseNumber(normal, &ok);
+    if (!ok || !std::isfinite(price) || price < 0)
         return std::nullopt;
-    return *price + 0.0; // "-0" is 0
+    return price + 0.0; // "-0" is 0
 }
 
 ProfitQuote QuoteProfit(const QString& priceText, long long shares, double investment,
