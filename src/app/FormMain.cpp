@@ -6,6 +6,7 @@
 #include "feed/Feed.h"
 #include "feed/UpdateCheck.h"
 #include "history/Pit38Window.h"
+#include "history/Struct.h"
 #include "history/Transactions.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
@@ -19,6 +20,7 @@
 #include "rates/FormNBP.h"
 #include "state/DataFile.h"
 #include "state/Version.h"
+#include "trade/Calculator.h"
 #include "trade/EditWallet.h"
 #include "trade/Information.h"
 #include "trade/Purchase.h"
@@ -75,6 +77,14 @@ QString twoLines(const char* caption) {
     return text;
 }
 
+// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
+template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
+    status->setText(QStringLiteral("Proszę czekać..."));
+    Window window(state, &main);
+    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
+    window.exec();
+    status->clear();
+}
 } // namespace
 
 TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), State(state) {
@@ -615,6 +625,7 @@ void TFormMain::connectCommands() {
     onAction("Historiatransakcji1", &TFormMain::SpeedButton20Click);
     onAction("TrayHistoria", &TFormMain::SpeedButton20Click);
     onAction("Pit381", &TFormMain::Pit381Click);
+    onAction("Strukturaportfela1", [this] { RunDayList<TFormStruct>(*this, State, L3); });
     onButton("ToolButton8", &TFormMain::Ustawienia1Click);
     onAction("Ustawienia1", &TFormMain::Ustawienia1Click);
     onAction("Poradadnia1", &TFormMain::Poradadnia1Click);
@@ -1534,17 +1545,6 @@ void TFormMain::Zasugerujnowopcj1Click() {
 }
 
 namespace {
-// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
-template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
-    status->setText(QStringLiteral("Proszę czekać..."));
-    Window window(state, &main);
-    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
-    window.exec();
-    status->clear();
-}
-} // namespace
-
-namespace {
 // The quote a chart of a company row takes its reference price from: the state's own when it
 // has the company, else the row's.
 feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells) {
@@ -1585,6 +1585,14 @@ void TFormMain::L_SesjaClick() {
 
 void TFormMain::Oprogramie1Click() {
     TFormAbout dialog(this);
+    dialog.exec();
+}
+
+void TFormMain::OpenCalculatorDialog() {
+    const std::optional<trade::SelectedQuote> row = SelectedQuote();
+    if (!row || row->lot.isEmpty())
+        return;
+    TFormCalculator dialog(State, State.DataBase().GetByID(row->lot), row->price, this);
     dialog.exec();
 }
 

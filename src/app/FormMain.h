@@ -204,7 +204,7 @@ private:
     void OpenPurchaseDialog();
     void OpenSaleDialog();
     void OpenEditPurchaseDialog();
-    void OpenCalculatorDialog() {}
+    void OpenCalculatorDialog();
     void OpenNewWalletDialog();
     void OpenEditWalletDialog();
     // Whether the chosen portfolio can afford one share of the selected company.
