@@ -6,10 +6,12 @@
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace {
 constexpr int IndexView = 0;
@@ -21,18 +23,28 @@ bool SameCompany(const QString& a, const QString& b) {
 }
 } // namespace
 
-TAlertCenter::TAlertCenter(ProgramState& state, QWidget* mainWindow)
+TAlertCenter::TAlertCenter(ProgramState& state, QWidget* mainWindow, QTimer* timer)
     : QObject(mainWindow), FState(state), FMainWindow(mainWindow) {
     setObjectName(QStringLiteral("AlertCenter"));
-    TimerAlert = new QTimer(this);
-    TimerAlert->setObjectName(QStringLiteral("TimerAlert"));
+    TimerAlert = timer;
+    if (!TimerAlert) {
+        TimerAlert = new QTimer(this);
+        TimerAlert->setObjectName(QStringLiteral("TimerAlert"));
+    }
     TimerAlert->setSingleShot(true);
     TimerAlert->setInterval(FirstDelayMs);
     connect(TimerAlert, &QTimer::timeout, this, &TAlertCenter::TimerAlertTimer);
+    // The program ends: a fetch under way is cancelled and its thread waited for.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &TAlertCenter::stop);
 }
 
 TAlertCenter::~TAlertCenter() {
     stop();
+}
+
+TFormInfo* TAlertCenter::shownNotice() const {
+    return FShown;
 }
 
 void TAlertCenter::setViewSource(std::function<int()> currentView) {
@@ -43,23 +55,25 @@ void TAlertCenter::start() {
     if (FStarted || FStopped)
         return;
     FStarted = true;
-    TimerAlert->start(FirstDelayMs);
+    if (TimerAlert)
+        TimerAlert->start(FirstDelayMs);
 }
 
 void TAlertCenter::restartSoon() {
-    if (!FStarted || FStopped)
+    if (FStopped)
         return;
     if (FChecking)
         FRestartPending = true; // done when the running check ends
-    else
-        TimerAlert->start(FirstDelayMs);
+    else if (TimerAlert && TimerAlert->isActive())
+        TimerAlert->start(FirstDelayMs); // not before the first activation started it
 }
 
 void TAlertCenter::stop() {
     if (FStopped)
         return;
     FStopped = true;
-    TimerAlert->stop();
+    if (TimerAlert)
+        TimerAlert->stop();
     if (FWatek) {
         disconnect(FWatek.get(), nullptr, this, nullptr);
         FWatek->cancel();
@@ -77,6 +91,7 @@ void TAlertCenter::stop() {
 }
 
 void TAlertCenter::TimerAlertTimer() {
+    FStarted = true;
     TimerAlert->setInterval(PeriodMs);
     CheckAlerts();
 }
@@ -92,7 +107,8 @@ void TAlertCenter::CheckAlerts() {
         return endCheck();
     FChecking = true;
     FRestartPending = false;
-    TimerAlert->stop();
+    if (TimerAlert)
+        TimerAlert->stop();
     const int view = FCurrentView ? FCurrentView() : -1;
     if (view == IndexView || view == MyInvestmentsView) {
         // These views hold the all-companies quotes already: no request.
@@ -140,7 +156,7 @@ void TAlertCenter::endCheck() {
         FWatek.reset();
     }
     FChecking = false;
-    if (!FStopped && FStarted)
+    if (!FStopped && FStarted && TimerAlert)
         TimerAlert->start(std::exchange(FRestartPending, false) ? FirstDelayMs : PeriodMs);
     FRestartPending = false;
     emit checkFinished();

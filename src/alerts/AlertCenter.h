@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
 
 class ProgramState;
-class QTimer;
 class QWidget;
 class TAlertWatek;
 class TFormInfo;
@@ -30,13 +30,16 @@ public:
     static constexpr int FirstDelayMs = 5000; // after activation and after a view switch
     static constexpr int PeriodMs = 300000;   // between the end of a check and the next
 
-    TAlertCenter(ProgramState& state, QWidget* mainWindow);
+    // timer: the main window's TimerAlert, driven from here; without one the engine makes its own.
+    TAlertCenter(ProgramState& state, QWidget* mainWindow, QTimer* timer = nullptr);
     ~TAlertCenter() override;
 
-    // First activation of the main window: the first check follows after five seconds.
+    // First activation of the main window: the first check follows after five seconds. (A timer
+    // given at construction and started by its owner starts the engine as well.)
     void start();
     // A view switch by the index buttons: the next check follows five seconds from now, or five
-    // seconds after the running check ends. Nothing before start().
+    // seconds after the running check ends. Nothing while the timer is off otherwise (before
+    // the first activation).
     void restartSoon();
     // Ends everything at shutdown: the timer stops, a running fetch is cancelled and its thread
     // waited for, the notices close. Runs once; the destructor calls it too.
@@ -55,9 +58,9 @@ public:
     void CheckAlerts();
 
     bool checking() const { return FChecking; }
-    QTimer* TimerAlert = nullptr;
+    QPointer<QTimer> TimerAlert; // the main window's may go first at shutdown
     // The notice shown and those waiting.
-    TFormInfo* shownNotice() const { return FShown; }
+    TFormInfo* shownNotice() const;
     int waitingNotices() const { return int(FQueue.size()); }
 
 signals:
