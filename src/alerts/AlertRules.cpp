@@ -37,8 +37,11 @@ std::optional<double> ParseThreshold(const QString& text) {
     if (value.isEmpty() || value.size() > MaxThresholdLength)
         return std::nullopt;
     value.replace(QLatin1Char(','), QLatin1Char('.'));
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    static const QLocale c = [] {
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        return locale;
+    }();
     bool ok = false;
     const double number = c.toDouble(value, &ok);
     if (!ok || !std::isfinite(number) || number < 0 || number > feed::MaxPrice)
@@ -192,32 +195,53 @@ QStringList LastPrices(const std::vector<feed::CompanyQuote>& companies) {
 CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs) {
     CheckResult result;
     const QString section = SectionName();
-    // The section read once: keys compare without regard to case, as the settings file does.
-    QHash<QString, QString> stored;
-    for (const auto& [key, value] : ini.ReadSectionValues(section))
-        stored.insert(key.toLower(), value);
-    auto value = [&stored](const char* prefix, const QString& company) {
-        return stored.value(Key(prefix, company).toLower());
+    // The section read once into the alerts by company; names compare without regard to case,
+    // as the keys of the settings file do.
+    struct Stored {
+        bool active = false;
+        QString min, max, last, info;
     };
+    QHash<QString, Stored> stored;
+    for (const auto& [key, value] : ini.ReadSectionValues(section)) {
+        const qsizetype dot = key.indexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QStringView prefix = QStringView(key).left(dot);
+        auto field = [&](const char* name) {
+            return prefix.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        };
+        auto entry = [&]() -> Stored& { return stored[key.mid(dot + 1).toLower()]; };
+        if (field("Company"))
+            entry().active = ActiveText(value);
+        else if (field("Min"))
+            entry().min = value;
+        else if (field("Max"))
+            entry().max = value;
+        else if (field("Last"))
+            entry().last = value;
+        else if (field("Info"))
+            entry().info = value;
+    }
 
+    const QLocale locale = platform::NumberLocale();
     std::vector<std::pair<QString, double>> reported;
     const qsizetype count = std::min<qsizetype>(pairs.size() / 2, MaxPairs);
-    for (qsizetype p = 0; p < count; ++p) {
+    for (qsizetype p = 0; p < count && !stored.isEmpty(); ++p) {
         const QString& company = pairs[2 * p];
-        if (!ValidCompanyName(company) || !ActiveText(value("Company.", company)))
+        const auto found = stored.constFind(company.toLower());
+        if (found == stored.constEnd() || !found->active || !ValidCompanyName(company))
             continue;
         bool ok = false;
-        const double price = platform::ParseNumber(pairs[2 * p + 1], &ok);
+        const double price = locale.toDouble(QStringView(pairs[2 * p + 1]).trimmed(), &ok);
         if (!ok || !feed::IsTradablePrice(price))
             continue; // no trade yet ("-") or a broken cell: this company waits for a price
-        const double last = ThresholdValue(value("Last.", company));
-        if (SamePrice(price, last))
+        if (SamePrice(price, ThresholdValue(found->last)))
             continue; // reported already
-        const double min = ThresholdValue(value("Min.", company));
-        const double max = ThresholdValue(value("Max.", company));
+        const double min = ThresholdValue(found->min);
+        const double max = ThresholdValue(found->max);
         if (!Crossed(price, min, max))
             continue;
-        result.notices.push_back({company, UnescapeNote(value("Info.", company)), min, max, price});
+        result.notices.push_back({company, UnescapeNote(found->info), min, max, price});
         reported.emplace_back(company, price);
     }
     if (!reported.empty()) {
