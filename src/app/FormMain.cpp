@@ -1,7 +1,6 @@
 #include "app/FormMain.h"
 
 #include "alerts/AlertCenter.h"
-#include "app/Themes.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
@@ -26,6 +25,7 @@
 #include "ui/ListView.h"
 #include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
