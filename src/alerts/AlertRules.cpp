@@ -36,7 +36,26 @@ std::optional<double> ParseThreshold(const QString& text) {
     QString value = text.trimmed();
     if (value.isEmpty() || value.size() > MaxThresholdLength)
         return std::nullopt;
-    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Blanks and apostrophes group digits ("15 000,50").
+    value.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    value.remove(QLatin1Char('\''));
+    // The last "," or "." is the decimal mark, however many digits follow it (prices of a few
+    // grosze have three or four); a mark that occurs again before it groups digits.
+    const qsizetype mark =
+        std::max(value.lastIndexOf(QLatin1Char(',')), value.lastIndexOf(QLatin1Char('.')));
+    if (mark >= 0) {
+        const QChar decimal = value[mark];
+        const QChar other = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        QString whole = value.left(mark);
+        whole.remove(other);
+        if (whole.contains(decimal) && !value.mid(mark + 1).contains(other)) {
+            // "1.000.000": the one mark repeated groups digits; there is no fraction.
+            whole.remove(decimal);
+            value = whole + value.mid(mark + 1);
+        } else {
+            value = whole + QLatin1Char('.') + value.mid(mark + 1);
+        }
+    }
     static const QLocale c = [] {
         QLocale locale = QLocale::c();
         locale.setNumberOptions(QLocale::RejectGroupSeparator);

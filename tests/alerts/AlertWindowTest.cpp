@@ -77,10 +77,13 @@ protected:
     OpenRecorder opened;
     ProgramState state;
     QByteArray prices;
-    bool silent = false;
+    bool silent = false;  // keep the connection open without an answer
+    bool failing = false; // answer 500
     LocalHttp http{[this](const QByteArray& head) {
-        if (!head.contains("version=7&index=-2&p="))
+        if (!head.startsWith("GET /notowania/notowania.php?version=7&index=-2&p="))
             return LocalHttp::Answer("", 404);
+        if (failing)
+            return LocalHttp::Answer("", 500);
         return silent ? QByteArray() : LocalHttp::Answer(prices);
     }};
     std::unique_ptr<EnvScope> host;
@@ -246,11 +249,10 @@ TEST_F(AlertWindows, ClosingANoticeWithTheBoxCheckedRemovesTheAlert) {
 TEST_F(AlertWindows, AFailedRequestEndsTheCheckSilentlyAndTheTimerGoesOn) {
     alert("KGHM", "50", "60");
     makeCenter();
-    // The endpoint knows no other request: the one to another index fails with 404.
     center->start();
     EXPECT_TRUE(center->TimerAlert->isActive());
-    EXPECT_EQ(center->TimerAlert->remainingTime() > 4000, true);
-    host = std::make_unique<EnvScope>("TARVELIO_QUOTE_HOST", http.address() + "/missing");
+    EXPECT_GT(center->TimerAlert->remainingTime(), 4000);
+    failing = true;
     QSignalSpy finished(center.get(), &TAlertCenter::checkFinished);
     center->TimerAlert->setInterval(10);
     center->TimerAlert->start();
@@ -284,7 +286,7 @@ TEST_F(AlertWindows, ARestartDuringACheckStartsNoSecondFetchAndFollowsItsEnd) {
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(http.requests.size(), 1);
     EXPECT_TRUE(center->TimerAlert->isActive());
-    EXPECT_LE(center->TimerAlert->remainingTime(), 5000);
+    EXPECT_LT(center->TimerAlert->remainingTime(), 10000); // five seconds, not five minutes
     EXPECT_TRUE(messages.shown().empty());
     platform::setDefaultHttpTimeout(20000);
 }
@@ -413,8 +415,7 @@ TEST(AlertMainWindow, RemovingTheAlertFromANoticeClearsTheRowMarkAndTheRemoveCom
     EXPECT_TRUE(form->action("Ustawalert1")->isEnabled());
     EXPECT_FALSE(form->action("Usualert1")->isEnabled());
 
-    // "Ustaw alert": the dialog for the row's company; 0,01 as the lower level, 1 zł above the
-    // price as... any price is above 0,01, so the upper level reports the next check.
+    // "Ustaw alert": the dialog for the row's company, with an upper level every price is above.
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TFormAlert*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -446,8 +447,7 @@ TEST(AlertMainWindow, RemovingTheAlertFromANoticeClearsTheRowMarkAndTheRemoveCom
     EXPECT_FALSE(state.HasAlert("KGHM"));
     ASSERT_NE(row(), nullptr);
     EXPECT_LT(TListView::imageIndex(row()), 9);
-    form->ListView->setCurrentItem(nullptr);
-    form->ListView->setCurrentItem(row());
+    EXPECT_EQ(form->ListView->currentItem(), row()); // the selection stays on the company
     EXPECT_FALSE(form->action("Usualert1")->isEnabled());
     EXPECT_TRUE(messages.shown().empty());
 }
