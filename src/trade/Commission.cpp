@@ -59,7 +59,13 @@ int MaxAffordable(double funds, double price, double taxPercent, double minTax) 
     // grows with the count, so a binary search over 1 .. that count finds the same answer
     // without millions of steps for cheap shares or a high commission.
     const int top = ClampToInt(std::min(funds / price, IntMax));
-    auto fits = [&](int n) { return Covers(funds, Purchase(n, price, taxPercent, minTax).amount); };
+    // Counted in grosze, as the purchase is recorded.
+    // Funds beyond a trillion zł cover anything 32-bit counts can cost at sane prices.
+    const Grosze available = funds >= 1e12 ? std::numeric_limits<Grosze>::max() : ToGrosze(funds);
+    auto fits = [&](int n) {
+        const std::optional<GroszeCost> cost = PurchaseGrosze(n, price, taxPercent, minTax);
+        return cost && cost->amount <= available;
+    };
     if (top < 1 || !fits(1))
         return 0;
     int lo = 1, hi = top; // fits(lo) holds; the answer lies in lo .. hi

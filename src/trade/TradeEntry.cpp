@@ -114,12 +114,16 @@ PurchaseQuote QuotePurchase(const QString& sharesText, std::optional<double> pri
     const std::optional<int> n = ParseShares(sharesText);
     if (!n || *n < 1 || !price)
         return quote;
-    const commission::Cost cost = commission::Purchase(*n, *price, taxPercent, minTax);
+    // Money in whole grosze: what is shown adds up and is what gets recorded.
+    const std::optional<commission::GroszeCost> cost =
+        commission::PurchaseGrosze(*n, *price, taxPercent, minTax);
+    if (!cost)
+        return quote;
     quote.valid = true;
     quote.shares = *n;
-    quote.commission = cost.commission;
-    quote.amount = cost.amount;
-    quote.covered = commission::Covers(funds, cost.amount);
+    quote.commission = commission::FromGrosze(cost->commission);
+    quote.amount = commission::FromGrosze(cost->amount);
+    quote.covered = cost->amount <= commission::ToGrosze(funds);
     return quote;
 }
 
@@ -137,7 +141,12 @@ SaleQuote QuoteSale(const QString& sharesText, std::optional<double> price, std:
     const std::optional<int> n = ParseShares(sharesText);
     if (!n || *n < 1 || !price || !held)
         return quote;
-    const commission::Cost cost = commission::Sale(*n, *price, taxPercent, minTax);
+    const std::optional<commission::GroszeCost> grosze =
+        commission::SaleGrosze(*n, *price, taxPercent, minTax);
+    if (!grosze)
+        return quote;
+    const commission::Cost cost{commission::FromGrosze(grosze->commission),
+                                commission::FromGrosze(grosze->amount)};
     quote.valid = true;
     quote.shares = *n;
     quote.commission = cost.commission;

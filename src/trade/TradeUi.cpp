@@ -90,7 +90,8 @@ QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIc
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {button1, button2, button3})
-        buttons->addWidget(b);
+        if (b) // a dialog with fewer buttons passes null for the others
+            buttons->addWidget(b);
     outer->addLayout(buttons);
     return grid;
 }

@@ -41,6 +41,8 @@ struct MainWindowTest : ::testing::Test {
     MainWindowTest() {
         qputenv("TARVELIO_QUOTE_HOST", server.url().toUtf8());
         qputenv("TARVELIO_WEB_HOST", "http://www.example.test");
+        // The tip of the day would take the focus at the first activation.
+        setting("Parametrs", "Hint", QStringLiteral("0"));
         // WIG: three companies; all companies: those and one more.
         const QStringList wig = {answers::Company("KGHM", "100.00", "1.5", "KGH"),
                                  answers::Company("ORLEN", "50.00", "-0.5", "PKN"),

@@ -82,12 +82,16 @@ TEST(Commission, FundsCoverTheAmountRecorded) {
 
 // The rule as described: step down from the count the funds buy without commission until the
 // funds cover the cost.
+// The count stepped down one share at a time until its cost in grosze fits the funds.
 int SteppingDown(double funds, double price, double tax, double minTax) {
     long long n = static_cast<long long>(std::trunc(funds / price)) + 1;
+    const auto fits = [&](long long count) {
+        const auto cost = commission::PurchaseGrosze(count, price, tax, minTax);
+        return cost && cost->amount <= commission::ToGrosze(funds);
+    };
     do {
         --n;
-    } while (!commission::Covers(funds, commission::Purchase(n, price, tax, minTax).amount) &&
-             n > 0);
+    } while (n > 0 && !fits(n));
     return n > 0 ? int(n) : 0;
 }
 
@@ -167,7 +171,9 @@ TEST(TradeEntry, ShareCounts) {
         {"2147483647", IntMax},
         {"2147483648", std::nullopt},
         {"1 000", 1000},
-        {"1\xC2\xA0" "000", 1000}, // a non-breaking blank
+        {"1\xC2\xA0"
+         "000",
+         1000}, // a non-breaking blank
         {"12'500", 12500},
         {"1 00", std::nullopt},
         {"1000 000", std::nullopt},
@@ -191,10 +197,12 @@ TEST(TradeEntry, AmountsTypedAnyCommonWay) {
         {"25000,50", 25000.5},
         {"25000.50", 25000.5},
         {"25 000,50", 25000.5},
-        {"25\xC2\xA0" "000,50", 25000.5},
+        {"25\xC2\xA0"
+         "000,50",
+         25000.5},
         {"100 000", 100000},
         {"1'000", 1000},
-        {"1.000", 1000},   // three digits after the mark: grouping
+        {"1.000", 1000}, // three digits after the mark: grouping
         {"1,000.5", 1000.5},
         {"1.000,5", 1000.5},
         {"0,5", 0.5},
@@ -282,11 +290,11 @@ TEST(TradeEntry, PortfolioFields) {
         const char* amount;
         bool valid;
     } cases[] = {
-        {"pl_PL", "Nowy", "0", true},         {"pl_PL", "Nowy", "50000,00", true},
-        {"pl_PL", "Nowy", "50000.00", true},  {"en_US", "Nowy", "50000.00", true},
-        {"en_US", "Nowy", "50000,00", true},  {"pl_PL", "Nowy", "-1", false},
-        {"pl_PL", "", "100", false},          {"pl_PL", "Nowy", "abc", false},
-        {"pl_PL", "Nowy", "", false},         {"en_US", "Nowy", "inf", false},
+        {"pl_PL", "Nowy", "0", true},        {"pl_PL", "Nowy", "50000,00", true},
+        {"pl_PL", "Nowy", "50000.00", true}, {"en_US", "Nowy", "50000.00", true},
+        {"en_US", "Nowy", "50000,00", true}, {"pl_PL", "Nowy", "-1", false},
+        {"pl_PL", "", "100", false},         {"pl_PL", "Nowy", "abc", false},
+        {"pl_PL", "Nowy", "", false},        {"en_US", "Nowy", "inf", false},
         {"en_US", "Nowy", "nan", false},
     };
     for (const auto& c : cases) {
