@@ -3,6 +3,7 @@
 #include "feed/Feed.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
+#include "trade/ProfitQuote.h"
 
 #include <QHash>
 #include <QLocale>
@@ -33,39 +34,13 @@ QString SectionName() {
 }
 
 std::optional<double> ParseThreshold(const QString& text) {
-    QString value = text.trimmed();
-    if (value.isEmpty() || value.size() > MaxThresholdLength)
+    if (text.size() > MaxThresholdLength)
         return std::nullopt;
-    // Blanks and apostrophes group digits ("15 000,50").
-    value.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
-    value.remove(QLatin1Char('\''));
-    // The last "," or "." is the decimal mark, however many digits follow it (prices of a few
-    // grosze have three or four); a mark that occurs again before it groups digits.
-    const qsizetype mark =
-        std::max(value.lastIndexOf(QLatin1Char(',')), value.lastIndexOf(QLatin1Char('.')));
-    if (mark >= 0) {
-        const QChar decimal = value[mark];
-        const QChar other = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-        QString whole = value.left(mark);
-        whole.remove(other);
-        if (whole.contains(decimal) && !value.mid(mark + 1).contains(other)) {
-            // "1.000.000": the one mark repeated groups digits; there is no fraction.
-            whole.remove(decimal);
-            value = whole + value.mid(mark + 1);
-        } else {
-            value = whole + QLatin1Char('.') + value.mid(mark + 1);
-        }
-    }
-    static const QLocale c = [] {
-        QLocale locale = QLocale::c();
-        locale.setNumberOptions(QLocale::RejectGroupSeparator);
-        return locale;
-    }();
-    bool ok = false;
-    const double number = c.toDouble(value, &ok);
-    if (!ok || !std::isfinite(number) || number < 0 || number > feed::MaxPrice)
+    // The program's one rule for typed prices; a level beyond any market price is no level.
+    const std::optional<double> price = trade::ParseTheoreticalPrice(text);
+    if (!price || *price > feed::MaxPrice)
         return std::nullopt;
-    return number;
+    return price;
 }
 
 double ThresholdValue(const QString& text) {

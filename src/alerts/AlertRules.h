@@ -21,10 +21,9 @@ inline constexpr int MaxPairs = feed::MaxQuoteRecords;
 
 QString SectionName(); // "Alerts"
 
-// A typed threshold or stored price: a number from 0 up with "," or "." as the decimal mark,
-// whatever the user's locale ("12,5", "12.5", "0,0850"); blanks and a repeated or earlier other
-// mark group digits ("15 000,50", "1.000.000", "15,000.50"). Nothing for empty text or anything
-// else.
+// A typed threshold or stored price: a number from 0 up to the highest sane price, with "," or
+// "." as the decimal mark whatever the user's locale and any number of decimals ("12,5",
+// "12.5", "0,0850"), as every typed price is read. Nothing for empty text or anything else.
 std::optional<double> ParseThreshold(const QString& text);
 // A stored threshold as the check reads it: 0 (no threshold) when missing, empty or no number.
 double ThresholdValue(const QString& text);

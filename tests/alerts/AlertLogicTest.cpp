@@ -166,7 +166,7 @@ TEST(AlertDialogRule, LowerThenUpperEditDecidesTheButton) {
         {"abc", "", true, false},   {"", "", true, true},        {"", "", false, false},
         {"10,5", "", false, true},  {"10.5", "", false, true},   {"", "1,5", false, true},
         {"-5", "", true, false},    {"1e999", "", true, false},  {"nan", "", true, false},
-        {"1 000", "", false, true}, {" 7 ", "", false, true},
+        {"1 000", "", true, false}, {" 7 ", "", false, true},
     };
     for (const char* locale : {"pl_PL", "en_US"}) {
         LocaleScope scope(QString::fromLatin1(locale));
@@ -176,14 +176,11 @@ TEST(AlertDialogRule, LowerThenUpperEditDecidesTheButton) {
         EXPECT_DOUBLE_EQ(alerts::ThresholdValue("12,25"), 12.25);
         EXPECT_DOUBLE_EQ(alerts::ThresholdValue("12.25"), 12.25);
         EXPECT_DOUBLE_EQ(alerts::ThresholdValue("abc"), 0);
-        // Prices of a few grosze keep their decimals; grouped thousands are read whole.
+        // Prices of a few grosze keep their decimals; two marks are no number.
         EXPECT_DOUBLE_EQ(alerts::ThresholdValue("0,085"), 0.085);
         EXPECT_DOUBLE_EQ(alerts::ThresholdValue("0.0850"), 0.085);
-        EXPECT_DOUBLE_EQ(alerts::ThresholdValue("15 000,50"), 15000.5);
-        EXPECT_DOUBLE_EQ(alerts::ThresholdValue("15.000,50"), 15000.5);
-        EXPECT_DOUBLE_EQ(alerts::ThresholdValue("15,000.50"), 15000.5);
-        EXPECT_DOUBLE_EQ(alerts::ThresholdValue("1.000.000"), 1000000);
-        EXPECT_DOUBLE_EQ(alerts::ThresholdValue(",5"), 0.5);
+        EXPECT_DOUBLE_EQ(alerts::ThresholdValue("15.000,50"), 0);
+        EXPECT_DOUBLE_EQ(alerts::ThresholdValue("1e12"), 0);
     }
 }
 
