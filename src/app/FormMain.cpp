@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 
+#include "alerts/AlertCenter.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
@@ -663,6 +664,25 @@ void TFormMain::connectCommands() {
         if (feed::AutomaticCheckRuns(State.Settings.Update))
             UpdateCheck(false);
     });
+
+    // Price alerts: the engine drives TimerAlert; its commands act on the selected company and
+    // a defined or removed alert rebuilds the rows (their alert mark).
+    auto* alertCenter = new TAlertCenter(State, this, TimerAlert);
+    alertCenter->setViewSource([this] { return Index; });
+    connect(alertCenter, &TAlertCenter::alertsChanged, this, &TFormMain::rebuildView);
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->property("tag").isValid())
+            connect(b, &QToolButton::clicked, alertCenter, &TAlertCenter::restartSoon);
+    connect(action(QStringLiteral("Ustawalert1")), &QAction::triggered, alertCenter,
+            [this, alertCenter] {
+                if (const auto row = SelectedQuote(); row && Index > 0)
+                    alertCenter->setAlert(row->company, row->price.value_or(0));
+            });
+    connect(action(QStringLiteral("Usualert1")), &QAction::triggered, alertCenter,
+            [this, alertCenter] {
+                if (const auto row = SelectedQuote(); row && Index > 0)
+                    alertCenter->removeAlert(row->company);
+            });
 }
 
 void TFormMain::FormCreate(bool withSender) {
