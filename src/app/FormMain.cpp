@@ -29,6 +29,7 @@
 #include "trade/TradeEntry.h"
 #include "trade/Wallet.h"
 #include "ui/About.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FreeDay.h"
 #include "ui/Hint.h"
 #include "ui/ListView.h"
@@ -465,22 +466,29 @@ void TFormMain::buildStatusBar() {
         label->setMinimumWidth(minWidth);
         return label;
     };
-    L0 = makeLabel("L0", 260);
-    L1 = makeLabel("L1", 260);
+    // The funds, value and profit give way on a narrow window, the profit last: each shows
+    // its whole text as a tooltip while it is cut.
+    auto makeStatusText = [&](const char* name) {
+        auto* label = new TElidedLabel(bar);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    L0 = makeStatusText("L0");
+    L1 = makeStatusText("L1");
     Image = makeLabel("Image", 16);
-    L2 = makeLabel("L2", 150);
+    L2 = makeStatusText("L2");
     ImageOpen = makeLabel("ImageOpen", 16);
     ImageOpen->setPixmap(pictures::SessionPicture(true));
     ImageClose = makeLabel("ImageClose", 16);
     ImageClose->setPixmap(pictures::SessionPicture(false));
-    L_Sesja = makeLabel("L_Sesja", 110);
-    L3 = makeLabel("L3", 110);
+    L_Sesja = makeLabel("L_Sesja", 0);
+    L3 = makeLabel("L3", 0);
     for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3})
         l->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(L0);
-    bar->addWidget(L1);
+    bar->addWidget(L0, 3);
+    bar->addWidget(L1, 3);
     bar->addWidget(Image);
-    bar->addWidget(L2, 1);
+    bar->addWidget(L2, 2);
     bar->addPermanentWidget(ImageOpen);
     bar->addPermanentWidget(ImageClose);
     bar->addPermanentWidget(L_Sesja);

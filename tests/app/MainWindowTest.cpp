@@ -855,3 +855,32 @@ TEST_F(MainWindowTest, IndexButtonsRestartTheAlertCheckMenuEntriesDoNot) {
 }
 
 } // namespace
+
+// Down to 800 pixels the status texts stay apart: each keeps its own place, and a text that
+// has to be cut shows itself whole as a tooltip.
+TEST_F(MainWindowTest, StatusTextsStayReadableOnANarrowWindow) {
+    prepare([](TDataBase& db) {
+        db.UpdateWallet(1, QStringLiteral("Mój pierwszy portfel"), 123456789.12);
+        buy(db, "KGHM", "Mój pierwszy portfel", 90, 1000, 90225);
+    });
+    auto form = open();
+    form->show();
+    for (int width : {1280, 1000, 800}) {
+        form->resize(width, 600);
+        QTest::qWait(50);
+        const QList<QLabel*> texts = {form->L0, form->L1, form->L2, form->L_Sesja};
+        for (int k = 0; k + 1 < texts.size(); ++k) {
+            const QRect a = texts[k]->geometry(), b = texts[k + 1]->geometry();
+            if (texts[k]->isVisible() && texts[k + 1]->isVisible()) {
+                EXPECT_LE(a.right(), b.left()) << width << " " << k;
+            }
+        }
+        for (QLabel* label : {form->L0, form->L1, form->L2}) {
+            label->grab(); // paints: a cut text sets its tooltip
+            const bool fits = label->fontMetrics().horizontalAdvance(label->text()) <=
+                              label->contentsRect().width();
+            EXPECT_TRUE(fits || label->toolTip() == label->text())
+                << width << " " << label->objectName().toStdString();
+        }
+    }
+}
