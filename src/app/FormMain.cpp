@@ -1366,6 +1366,8 @@ std::optional<trade::SelectedQuote> TFormMain::SelectedQuote() const {
     row.company = cells[views::CName];
     row.price = trade::ParsePrice(cells[views::CLastPrice]);
     row.index = trade::ViewName(views::Caption(Index));
+    row.quoteTime = cells[feed::QTime];
+    row.sessionOpen = views::SessionOpen(platform::Now());
     if (!cells[views::CId].isEmpty()) {
         row.lot = cells[views::CId];
         row.wallet = cells[views::CWallet];

@@ -53,6 +53,11 @@ TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
                                                      {"Wymagana kwota [zł]", Edit1},
                                                      {"Wysokość prowizji [zł]", Edit2}};
     int row = 0;
+    // The price the dialog uses and the time of that quote, above the fields.
+    LabelKurs = new QLabel(this);
+    LabelKurs->setObjectName(QStringLiteral("LabelKurs"));
+    LabelKurs->setWordWrap(true);
+    grid->addWidget(LabelKurs, row++, 0, 1, 2);
     for (const auto& [caption, field] : rows) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
         grid->addWidget(field, row++, 1);
@@ -99,6 +104,7 @@ void TFormPurchase::showEvent(QShowEvent* event) {
 void TFormPurchase::FormShow() {
     MoznaZmienicKwoteInw = true;
     setWindowTitle(FRow.company);
+    LabelKurs->setText(trade::QuoteLineText(FRow));
     trade::FillWalletChooser(ComboBox, FState);
     const int n = FRow.price ? commission::MaxAffordable(FState.Capital(), *FRow.price,
                                                          FState.Tax(), FState.MinTax())

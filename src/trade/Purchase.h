@@ -7,6 +7,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class ProgramState;
@@ -38,8 +39,9 @@ public:
     QLineEdit* EditKwotaInw = nullptr;
     QLineEdit* Edit = nullptr;
     QComboBox* ComboBox = nullptr;
-    QLineEdit* Edit1 = nullptr; // required amount
-    QLineEdit* Edit2 = nullptr; // commission
+    QLineEdit* Edit1 = nullptr;  // required amount
+    QLineEdit* Edit2 = nullptr;  // commission
+    QLabel* LabelKurs = nullptr; // the price used and the time of its quote
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;

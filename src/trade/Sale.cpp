@@ -30,6 +30,11 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
     const std::pair<const char*, QWidget*> rows[] = {
         {"Ilość akcji", Edit}, {"Wysokość prowizji [zł]", Edit1}, {"Kwota do wypłaty [zł]", Edit2}};
     int row = 0;
+    // The price the dialog uses and the time of that quote, above the fields.
+    LabelKurs = new QLabel(this);
+    LabelKurs->setObjectName(QStringLiteral("LabelKurs"));
+    LabelKurs->setWordWrap(true);
+    grid->addWidget(LabelKurs, row++, 0, 1, 2);
     for (const auto& [caption, field] : rows) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
         grid->addWidget(field, row++, 1);
@@ -59,6 +64,7 @@ void TFormSale::showEvent(QShowEvent* event) {
 
 void TFormSale::FormShow() {
     setWindowTitle(FRow.company);
+    LabelKurs->setText(trade::QuoteLineText(FRow));
     {
         const QSignalBlocker block(Edit);
         Edit->setText(FRow.held ? QString::number(*FRow.held) : QString());

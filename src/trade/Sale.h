@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class ProgramState;
@@ -28,8 +29,9 @@ public:
     void Button1Click();
 
     QLineEdit* Edit = nullptr;
-    QLineEdit* Edit1 = nullptr; // commission
-    QLineEdit* Edit2 = nullptr; // payout
+    QLineEdit* Edit1 = nullptr;  // commission
+    QLineEdit* Edit2 = nullptr;  // payout
+    QLabel* LabelKurs = nullptr; // the price used and the time of its quote
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;

@@ -1,6 +1,7 @@
 #include "trade/Trading.h"
 
 #include "data/DataBase.h"
+#include "platform/Numbers.h"
 #include "trade/Commission.h"
 #include "trade/TradeEntry.h"
 
@@ -9,6 +10,18 @@
 #include <cmath>
 
 namespace trade {
+
+QString QuoteLineText(const SelectedQuote& row) {
+    if (!row.price)
+        return QStringLiteral("Brak kursu, po którym można zawrzeć transakcję.");
+    QString text = QStringLiteral("Kurs: %1 zł za akcję").arg(platform::FormatFixed(*row.price));
+    if (!row.quoteTime.isEmpty() && row.quoteTime != QLatin1String("-"))
+        text += QStringLiteral(" (notowanie z %1)").arg(row.quoteTime);
+    if (!row.sessionOpen)
+        text += QStringLiteral("\nSesja jest zamknięta: transakcja zostanie zawarta po ostatnim "
+                               "kursie.");
+    return text;
+}
 
 namespace {
 

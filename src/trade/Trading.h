@@ -20,7 +20,13 @@ struct SelectedQuote {
     QString lot;                 // identifier of the lot the row shows, if any
     QString wallet;              // portfolio named in the row
     std::optional<int> held;     // shares of that lot
+    QString quoteTime;           // time of the last transaction of the quote, as received
+    bool sessionOpen = true;     // the trading session runs now
 };
+
+// The line of a trading dialog that says which price it uses: "Kurs: 76,50 zł za akcję
+// (notowanie z 11:59:30)", and a second line when the session is closed.
+QString QuoteLineText(const SelectedQuote& row);
 
 // Amounts are the two-decimal values the user saw.
 struct PurchaseOrder {

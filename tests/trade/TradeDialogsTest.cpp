@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -742,3 +743,28 @@ INSTANTIATE_TEST_SUITE_P(Locales, TradeDialogs, ::testing::Values("pl_PL", "en_U
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
 } // namespace
+
+// Both trading dialogs say which price they use and the time of its quote, and say when the
+// session is closed (the trade is still allowed).
+TEST_P(TradeDialogs, ThePriceUsedAndItsQuoteTimeAreShown) {
+    selectQuote(QStringLiteral("KGHM"), "10.50");
+    selected.quoteTime = QStringLiteral("11:59:30");
+    TFormPurchase purchase(state, nullptr);
+    purchase.SetRow(selected);
+    purchase.show();
+    const QString open = purchase.LabelKurs->text();
+    EXPECT_EQ(open, QStringLiteral("Kurs: ") + num("10.50") +
+                        QStringLiteral(" zł za akcję (notowanie z 11:59:30)"));
+    purchase.close();
+
+    const QString id = bought(1, QStringLiteral("KGHM"), 10, 10, 102.5);
+    selectLot(id, "12.00");
+    selected.sessionOpen = false;
+    TFormSale sale(state, nullptr);
+    sale.SetRow(selected);
+    sale.show();
+    EXPECT_TRUE(sale.LabelKurs->text().startsWith(QStringLiteral("Kurs: ") + num("12.00")));
+    EXPECT_TRUE(sale.LabelKurs->text().contains(QStringLiteral("Sesja jest zamknięta")));
+    EXPECT_TRUE(sale.Button1->isEnabled());
+    sale.close();
+}
