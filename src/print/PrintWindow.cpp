@@ -97,24 +97,26 @@ void TfPrintWindow::B_ViewClick() {
     FillPrinters();
 }
 
-void ShowPrintWindow(QWidget* owner, const QString& title, const TPreparePrintProcedure& prepare) {
-    std::unique_ptr<TfPrintWindow> window;
+namespace {
+// Builds a print window of either kind and runs it; a printer that cannot be set up is told
+// to the user instead.
+template <typename Window>
+void ShowModal(QWidget* owner, const QString& title, const TPreparePrintProcedure& prepare) {
+    std::unique_ptr<Window> window;
     try {
-        window = std::make_unique<TfPrintWindow>(owner, title, prepare);
+        window = std::make_unique<Window>(owner, title, prepare);
     } catch (const std::exception&) {
         PrinterFailure();
         return;
     }
     window->exec();
 }
+} // namespace
+
+void ShowPrintWindow(QWidget* owner, const QString& title, const TPreparePrintProcedure& prepare) {
+    ShowModal<TfPrintWindow>(owner, title, prepare);
+}
 
 void ShowPrintPreview(QWidget* owner, const QString& title, const TPreparePrintProcedure& prepare) {
-    std::unique_ptr<TfPrintPreview> window;
-    try {
-        window = std::make_unique<TfPrintPreview>(owner, title, prepare);
-    } catch (const std::exception&) {
-        PrinterFailure();
-        return;
-    }
-    window->exec();
+    ShowModal<TfPrintPreview>(owner, title, prepare);
 }
