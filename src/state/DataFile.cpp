@@ -51,14 +51,10 @@ void ImportCommand(ProgramState& state) {
         openFailed();
         return;
     }
-    platform::MessageRequest question;
-    question.text = QStringLiteral("Czy na pewno chcesz zastąpić wszystkie dane programu danymi z "
-                                   "wybranego pliku? Obecne portfele, posiadane akcje i historia "
-                                   "transakcji zostaną usunięte.");
-    question.icon = platform::Icon::Question;
-    question.buttons = platform::Buttons::YesNo;
-    question.defaultButton = platform::Answer::No;
-    if (platform::MessageBox(question) != platform::Answer::Yes)
+    if (!platform::ConfirmDestructive(
+            QStringLiteral("Czy na pewno chcesz zastąpić wszystkie dane programu danymi z "
+                           "wybranego pliku? Obecne portfele, posiadane akcje i historia "
+                           "transakcji zostaną usunięte.")))
         return;
     const TDataSwap::Written written = TDataSwap::Replace(file.content, state.DataBase().folder());
     if (written == TDataSwap::Written::Unchanged) {

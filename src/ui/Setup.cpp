@@ -268,14 +268,11 @@ void TFormSetup::Button1Click() {
 }
 
 void TFormSetup::SpeedButton1Click() {
-    platform::MessageRequest question;
-    question.text = QStringLiteral("Czy jesteś pewien, że chcesz przywrócić początkowe ustawienia "
-                                   "programu? Usunięte zostaną wszystkie informację o posiadanych "
-                                   "udziałach, portfelach oraz historia transakcji.");
-    question.icon = platform::Icon::Warning;
-    question.buttons = platform::Buttons::YesNo;
-    question.defaultButton = platform::Answer::No;
-    if (platform::MessageBox(question) != platform::Answer::Yes)
+    if (!platform::ConfirmDestructive(
+            QStringLiteral("Czy jesteś pewien, że chcesz przywrócić początkowe ustawienia "
+                           "programu? Usunięte zostaną wszystkie informację o posiadanych "
+                           "udziałach, portfelach oraz historia transakcji."),
+            platform::Icon::Warning))
         return;
     setup::RestoreInitialState(FState);
     themes::Apply(FState.Settings.Theme);
