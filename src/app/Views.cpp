@@ -413,7 +413,10 @@ std::vector<SaleOrder> DeletionPlan(const QStringList& allCompanies,
         order.name = lot.Name;
         order.numberOf = lot.NumberOf;
         order.price = LotPrice(prices.value(lot.Name), lot);
-        order.commission = commission::Of(order.price * lot.NumberOf, tax, minTax);
+        // The commission in whole grosze, as every sale records it.
+        const auto cost = commission::SaleGrosze(lot.NumberOf, order.price, tax, minTax);
+        order.commission = cost ? commission::FromGrosze(cost->commission)
+                                : commission::Of(order.price * lot.NumberOf, tax, minTax);
         plan.push_back(order);
     }
     return plan;

@@ -422,21 +422,26 @@ TEST(DeletionPlan, EachLotOfThePortfolioOnceAtTheLastPrice) {
     LocaleScope pl(QStringLiteral("pl_PL"));
     const QStringList companies =
         Answer({answers::Company("AAA", "20.00", "1"), answers::Company("BBB", "-", "1"),
-                answers::Company("AAA", "99.00", "1")});
+                answers::Company("AAA", "99.00", "1"), answers::Company("DDD", "78.02", "1")});
     const std::vector<TRecord> lots = {
         Lot("AAA", "Beta", 10, 10, 102.5, "1"),   // 200 -> minimum commission 2.50
         Lot("AAA", "Alfa", 10, 7, 72.5, "2"),     // another portfolio
         Lot("AAA", "Beta", 10, 2000, 20050, "3"), // 40000 -> 0.25 % = 100
         Lot("BBB", "Beta", 4, 10, 42.5, "4"),     // no last price: its purchase price
         Lot("CCC", "Beta", 6, 10, 62.5, "5"),     // not quoted: its purchase price
+        Lot("DDD", "Beta", 70, 100, 7017.5, "6"), // 7802 -> 19.505, charged as 19.51
     };
     const auto plan = DeletionPlan(companies, lots, QStringLiteral("Beta"), 0.25, 2.5);
-    ASSERT_EQ(plan.size(), 4u);
+    ASSERT_EQ(plan.size(), 5u);
     const struct {
         const char* id;
         int shares;
         double price, commission;
-    } expected[] = {{"1", 10, 20, 2.5}, {"3", 2000, 20, 100}, {"4", 10, 4, 2.5}, {"5", 10, 6, 2.5}};
+    } expected[] = {{"1", 10, 20, 2.5},
+                    {"3", 2000, 20, 100},
+                    {"4", 10, 4, 2.5},
+                    {"5", 10, 6, 2.5},
+                    {"6", 100, 78.02, 19.51}};
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(plan[i].id, QString::fromLatin1(expected[i].id));
         EXPECT_EQ(plan[i].numberOf, expected[i].shares);
