@@ -126,6 +126,14 @@ void TFormPurchase::EditChange() {
     const QSignalBlocker blockAmount(EditKwotaInw);
     const trade::PurchaseQuote quote = trade::QuotePurchase(
         Edit->text(), FRow.price, FState.Capital(), FState.Tax(), FState.MinTax());
+    trade::MarkField(Edit, quote.valid || Edit->text().isEmpty()
+                               ? QString()
+                               : QStringLiteral("Podaj liczbę akcji: liczbę całkowitą większą od "
+                                                "zera, np. 100 lub 1 000."));
+    trade::MarkField(EditKwotaInw,
+                     EditKwotaInw->text().isEmpty() || trade::ParseAmount(EditKwotaInw->text())
+                         ? QString()
+                         : QStringLiteral("Podaj kwotę w złotych, np. 25 000,50."));
     if (!quote.valid) {
         Button1->setEnabled(false);
         Edit1->clear();

@@ -76,6 +76,10 @@ void TFormSale::FormShow() {
 void TFormSale::EditChange() {
     const trade::SaleQuote quote =
         trade::QuoteSale(Edit->text(), FRow.price, FRow.held, FState.Tax(), FState.MinTax());
+    trade::MarkField(
+        Edit, (quote.valid && quote.covered) || Edit->text().isEmpty()
+                  ? QString()
+                  : QStringLiteral("Podaj liczbę akcji od 1 do %1.").arg(FRow.held.value_or(0)));
     if (!quote.valid || FRow.lot.isEmpty()) {
         Button1->setEnabled(false);
         Edit1->clear();

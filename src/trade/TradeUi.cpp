@@ -62,6 +62,12 @@ void SetAlarm(QLineEdit* field, bool red) {
     field->setPalette(palette);
 }
 
+void MarkField(QLineEdit* field, const QString& hint) {
+    field->setStyleSheet(hint.isEmpty() ? QString()
+                                        : QStringLiteral("QLineEdit { border: 1px solid red; }"));
+    field->setToolTip(hint);
+}
+
 QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);

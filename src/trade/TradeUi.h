@@ -32,6 +32,10 @@ QLineEdit* DerivedField(QWidget* parent, const QString& name, bool bold);
 // Amounts over the funds or the holding are shown in red, others in black.
 void SetAlarm(QLineEdit* field, bool red);
 
+// A field whose text keeps the confirm button disabled gets a red frame and a tooltip saying
+// what is expected; an empty hint takes both away.
+void MarkField(QLineEdit* field, const QString& hint);
+
 // A dialog button that Enter does not press on its own.
 QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& caption);
 

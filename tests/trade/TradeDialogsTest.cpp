@@ -768,3 +768,35 @@ TEST_P(TradeDialogs, ThePriceUsedAndItsQuoteTimeAreShown) {
     EXPECT_TRUE(sale.Button1->isEnabled());
     sale.close();
 }
+
+// A field that keeps the confirm button disabled is marked and says what it expects.
+TEST_P(TradeDialogs, FieldsThatBlockTheConfirmSayWhatTheyExpect) {
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase purchase(state, nullptr);
+    purchase.SetRow(selected);
+    purchase.show();
+    type(purchase.Edit, QStringLiteral("1,5"));
+    EXPECT_FALSE(purchase.Button1->isEnabled());
+    EXPECT_FALSE(purchase.Edit->toolTip().isEmpty());
+    type(purchase.Edit, QStringLiteral("1 000"));
+    EXPECT_TRUE(purchase.Button1->isEnabled());
+    EXPECT_TRUE(purchase.Edit->toolTip().isEmpty());
+    type(purchase.EditKwotaInw, QStringLiteral("abc"));
+    EXPECT_FALSE(purchase.EditKwotaInw->toolTip().isEmpty());
+    type(purchase.EditKwotaInw, QStringLiteral("25 000,50"));
+    EXPECT_TRUE(purchase.EditKwotaInw->toolTip().isEmpty());
+    EXPECT_EQ(purchase.Edit->text(), QStringLiteral("2493")); // (25000.50 - 62.50) / 10
+    purchase.close();
+
+    const QString id = bought(1, QStringLiteral("KGHM"), 10, 10, 102.5);
+    selectLot(id, "12.00");
+    TFormSale sale(state, nullptr);
+    sale.SetRow(selected);
+    sale.show();
+    type(sale.Edit, QStringLiteral("11"));
+    EXPECT_FALSE(sale.Button1->isEnabled());
+    EXPECT_EQ(sale.Edit->toolTip(), QStringLiteral("Podaj liczbę akcji od 1 do 10."));
+    type(sale.Edit, QStringLiteral("10"));
+    EXPECT_TRUE(sale.Edit->toolTip().isEmpty());
+    sale.close();
+}
