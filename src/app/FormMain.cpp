@@ -16,6 +16,7 @@
 #include "print/PrinterObjectsEx.h"
 #include "print/Printers.h"
 #include "rates/FormNBP.h"
+#include "state/Help.h"
 #include "state/Version.h"
 #include "trade/EditWallet.h"
 #include "trade/Purchase.h"
@@ -1452,8 +1453,7 @@ void TFormMain::openWeb(const QString& url) {
 }
 
 void TFormMain::ToolButton9Click() {
-    openWeb(platform::QuoteHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
-            QStringLiteral("&t=SpisTresci"));
+    openWeb(help::Address(platform::QuoteHost(), QStringLiteral("SpisTresci")));
 }
 
 void TFormMain::Stronawww1Click() {

@@ -2,6 +2,7 @@
 
 #include "platform/Hosts.h"
 #include "platform/Ui.h"
+#include "state/Help.h"
 #include "state/ProgramState.h"
 #include "state/Version.h"
 #include "ui/ListView.h"
@@ -37,8 +38,7 @@ void FillWalletChooser(QComboBox* chooser, const ProgramState& state) {
 }
 
 void OpenHelp(const QString& topic) {
-    platform::ShellOpen(platform::WebHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
-                        QStringLiteral("&t=") + topic);
+    platform::ShellOpen(help::Address(platform::WebHost(), topic));
 }
 
 QLineEdit* DerivedField(QWidget* parent, const QString& name, bool bold) {
