@@ -97,6 +97,7 @@ TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent)
 }
 
 TFormMain::~TFormMain() {
+    platform::setNoticeResponder({});
     FormDestroy();
 }
 
@@ -149,10 +150,16 @@ void TFormMain::buildUi() {
     ListView = new TListView(central);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumns(CompanyCaptions);
+    ListView->setColumnDefaults(QList<int>(MainSettings::DefaultCompanyWidths.begin(),
+                                           MainSettings::DefaultCompanyWidths.end()),
+                                MainSettings::CompanyColumnSamples());
     ListView->setImages(pictures::RowIcons());
     ListView1 = new TListView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setColumns(IndexCaptions);
+    ListView1->setColumnDefaults(QList<int>(MainSettings::DefaultIndexWidths.begin(),
+                                            MainSettings::DefaultIndexWidths.end()),
+                                 MainSettings::IndexColumnSamples());
     ListView1->setImages(pictures::RowIcons());
     // Alignment of the columns: names left, short name centred, numbers right.
     for (int c = 0; c < CompanyCaptions.size(); ++c) {
@@ -457,6 +464,12 @@ void TFormMain::buildStatusBar() {
     L3 = makeLabel("L3", 110);
     for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3})
         l->setContentsMargins(4, 0, 4, 0);
+    // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
+    platform::ResetNotices();
+    platform::setNoticeResponder([this](const QString& text) {
+        L3->setText(text);
+        L3->setToolTip(text);
+    });
     bar->addWidget(L0);
     bar->addWidget(L1);
     bar->addWidget(Image);
@@ -716,6 +729,10 @@ void TFormMain::FormActivate() {
     FormularzPowitalny.reset();
     if (State.Settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
         TrayIcon->show();
+    else if (State.Settings.ToTrayIcon)
+        platform::NoticeMissing(QStringLiteral("tray"),
+                                QStringLiteral("Pulpit nie ma obszaru powiadomień: ikona programu "
+                                               "i dymki alertów nie będą widoczne."));
     TimerAlert->start();
     TimerUpDate->start();
 }

@@ -75,6 +75,12 @@ void TfPrintWindow::FillPrinters() {
     CB_Printers->clear();
     CB_Printers->addItems(printers);
     CB_Printers->setCurrentIndex(int(printers.indexOf(CurrentPrinterName())));
+    // Without a printer only the preview is possible; the status bar says why once.
+    B_Print->setEnabled(!printers.isEmpty());
+    if (printers.isEmpty())
+        platform::NoticeMissing(QStringLiteral("printer"),
+                                QStringLiteral("Brak drukarki w systemie: dostępny jest tylko "
+                                               "podgląd wydruku."));
 }
 
 void TfPrintWindow::CB_PrintersChange(int index) {

@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 
+#include <QStringList>
 #include <array>
 
 // The main window's keys of tarvset.ini with their defaults, read and written in one place.
@@ -22,6 +23,10 @@ struct MainSettings {
     int Wallet = 1;
     int Timeout = 20000; // HTTP time-out in milliseconds
     // [Interface]
+    // A typical value of each column, which a default width shows whole.
+    static QStringList CompanyColumnSamples();
+    static QStringList IndexColumnSamples();
+
     std::array<int, CompanyColumns> Column = DefaultCompanyWidths;
     std::array<int, IndexColumns> ColumnIndex = DefaultIndexWidths;
     int Left = 0, Top = 0, Width = 1040, Height = 700;
