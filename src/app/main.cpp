@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     // No application display name: Qt would append it to every window title, and the titles
     // are the windows' own captions.
     QApplication::setApplicationName(QStringLiteral("Brenvo Tarvelio"));
+    // The desktop entry the windows belong to (taskbar icon and grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("brenvo-tarvelio"));
     QApplication::setOrganizationName(QStringLiteral("Brenvo"));
     QApplication::setWindowIcon(QIcon(pictures::ProgramPicture(64)));
 
