@@ -1,11 +1,13 @@
 #include "app/FormMain.h"
 
-#include "app/Themes.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
 #include "feed/Feed.h"
 #include "feed/UpdateCheck.h"
+#include "history/Pit38Window.h"
+#include "history/Struct.h"
+#include "history/Transactions.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
@@ -16,16 +18,24 @@
 #include "print/PrinterObjectsEx.h"
 #include "print/Printers.h"
 #include "rates/FormNBP.h"
+#include "state/DataFile.h"
 #include "state/Help.h"
 #include "state/Version.h"
+#include "trade/Calculator.h"
 #include "trade/EditWallet.h"
+#include "trade/Information.h"
 #include "trade/Purchase.h"
 #include "trade/Sale.h"
 #include "trade/TradeEntry.h"
 #include "trade/Wallet.h"
+#include "ui/About.h"
+#include "ui/FreeDay.h"
+#include "ui/Hint.h"
 #include "ui/ListView.h"
 #include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
+#include "ui/Setup.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +78,14 @@ QString twoLines(const char* caption) {
     return text;
 }
 
+// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
+template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
+    status->setText(QStringLiteral("Proszę czekać..."));
+    Window window(state, &main);
+    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
+    window.exec();
+    status->clear();
+}
 } // namespace
 
 TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), State(state) {
@@ -289,6 +307,8 @@ void TFormMain::buildMenus() {
     trade->addSeparator();
     addAction(trade, QStringLiteral("Historiatransakcji1"),
               QStringLiteral("&Historia transakcji..."));
+    addAction(trade, QStringLiteral("Pit381"),
+              QStringLiteral("&Rozliczenie roczne PIT-38 (symulacja)..."));
     addAction(trade, QStringLiteral("Kalkulatorpotencjalnychzyskw1"),
               QStringLiteral("&Kalkulator potencjalnych zysków..."),
               QKeySequence(QStringLiteral("Ctrl+K")));
@@ -615,6 +635,31 @@ void TFormMain::connectCommands() {
     onAction("Eksportuj", &TFormMain::EksportujClick);
     onAction("Drukuj", &TFormMain::DrukujClick);
     onAction("Podgldwydruku1", &TFormMain::Podgldwydruku1Click);
+    onButton("SpeedButton20", &TFormMain::SpeedButton20Click);
+    onAction("Historiatransakcji1", &TFormMain::SpeedButton20Click);
+    onAction("TrayHistoria", &TFormMain::SpeedButton20Click);
+    onAction("Pit381", &TFormMain::Pit381Click);
+    onAction("Strukturaportfela1", [this] { RunDayList<TFormStruct>(*this, State, L3); });
+    onButton("ToolButton8", &TFormMain::Ustawienia1Click);
+    onAction("Ustawienia1", &TFormMain::Ustawienia1Click);
+    onAction("Poradadnia1", &TFormMain::Poradadnia1Click);
+    onAction("Dnibezsesji1", &TFormMain::L_SesjaClick);
+    onAction("Oprogramie1", &TFormMain::Oprogramie1Click);
+    onAction("Zapisdanych1", [this] {
+        storeSettings();
+        datafile::ExportCommand(State);
+    });
+    onAction("Odczytdanych1", [this] {
+        storeSettings();
+        datafile::ImportCommand(State);
+    });
+    for (QLabel* label : {L_Sesja, ImageOpen, ImageClose})
+        label->installEventFilter(this);
+    connect(&State, &ProgramState::settingsChanged, this, &TFormMain::applySettings);
+    connect(&State, &ProgramState::reloaded, this, [this] {
+        if (!FLoading)
+            showState();
+    });
     onButton("ToolButton5", &TFormMain::ToolButton5Click);
     onAction("Pokawykres1", &TFormMain::ToolButton5Click);
     onAction("Pokawykreszaznaczonejspki1", &TFormMain::ToolButton5Click);
@@ -635,18 +680,25 @@ void TFormMain::connectCommands() {
 }
 
 void TFormMain::FormCreate(bool withSender) {
-    FCall.cancel(); // a refresh of the previous state is of no use now
-    Blokada = true;
-    Data.clear();
-    Data1.clear();
-    FCompanyRows.clear();
-    FHeld = Held::Unknown;
+    FLoading = true;
     State.Load();
+    FLoading = false;
     if (withSender) {
         if (!FormularzPowitalny)
             FormularzPowitalny = std::make_unique<TFormularzPowitalny>();
         FormularzPowitalny->show();
     }
+    showState();
+}
+
+void TFormMain::showState() {
+    FCall.cancel(); // a refresh of the previous state is of no use now
+    Blokada = true;
+    Data.clear();
+    Data1.clear();
+    FCompanyRows.clear();
+    FIndexRows.clear();
+    FHeld = Held::Unknown;
     readSettings();
     RebuildPortfolios();
     const int position = State.Settings.Wallet;
@@ -678,7 +730,23 @@ void TFormMain::readSettings() {
     Direction2 = settings.Direction2;
     Theme = settings.Theme;
     Timer->setInterval(settings.Frequency > 0 ? settings.Frequency : 300000);
-    Timer->start();
+    if (settings.AutoRefresh)
+        Timer->start();
+    else
+        Timer->stop();
+    if (FActivated)
+        TrayIcon->setVisible(settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TFormMain::applySettings() {
+    applyColumnWidths();
+    SetTheme(State.Settings.Theme);
+    TrayIcon->setVisible(State.Settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable());
+    if (State.Settings.AutoRefresh)
+        Timer->start();
+    else
+        Timer->stop();
+    rebuildView();
 }
 
 void TFormMain::applyColumnWidths() {
@@ -735,6 +803,12 @@ void TFormMain::FormActivate() {
                                                "i dymki alertów nie będą widoczne."));
     TimerAlert->start();
     TimerUpDate->start();
+    // The tip of the day does not hold the program up: it stays open beside the window.
+    if (State.Settings.Hint) {
+        auto* hint = new TFormHint(State, this);
+        hint->setAttribute(Qt::WA_DeleteOnClose);
+        hint->show();
+    }
 }
 
 void TFormMain::storeSettings() {
@@ -1488,17 +1562,6 @@ void TFormMain::Zasugerujnowopcj1Click() {
 }
 
 namespace {
-// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
-template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
-    status->setText(QStringLiteral("Proszę czekać..."));
-    Window window(state, &main);
-    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
-    window.exec();
-    status->clear();
-}
-} // namespace
-
-namespace {
 // The quote a chart of a company row takes its reference price from: the state's own when it
 // has the company, else the row's.
 feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells) {
@@ -1510,6 +1573,57 @@ feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells)
     return quote;
 }
 } // namespace
+
+void TFormMain::SpeedButton20Click() {
+    TFormTransactions form(State, this);
+    form.exec();
+}
+
+void TFormMain::Pit381Click() {
+    TFormPit38 form(State, this);
+    form.exec();
+}
+
+void TFormMain::Ustawienia1Click() {
+    storeSettings(); // the dialog starts from the columns and tray as they are now
+    TFormSetup dialog(State, this);
+    dialog.exec();
+}
+
+void TFormMain::Poradadnia1Click() {
+    TFormHint dialog(State, this);
+    dialog.exec();
+}
+
+void TFormMain::L_SesjaClick() {
+    TFormFreeDay dialog(this);
+    dialog.exec();
+}
+
+void TFormMain::Oprogramie1Click() {
+    TFormAbout dialog(this);
+    dialog.exec();
+}
+
+void TFormMain::OpenCalculatorDialog() {
+    const std::optional<trade::SelectedQuote> row = SelectedQuote();
+    if (!row || row->lot.isEmpty())
+        return;
+    TFormCalculator dialog(State, State.DataBase().GetByID(row->lot), row->price, this);
+    dialog.exec();
+}
+
+void TFormMain::OpenEditPurchaseDialog() {
+    QTreeWidgetItem* item = selectedRow(ListView);
+    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
+    if (position < 0 || position >= int(FCompanyRows.size()))
+        return;
+    const QString lot = FCompanyRows[std::size_t(position)].cells[views::CId];
+    if (lot.isEmpty())
+        return;
+    TFormInformation dialog(State, trade::EditTarget{trade::EditTarget::Kind::Lot, lot}, this);
+    dialog.exec();
+}
 
 void TFormMain::ToolButton5Click() {
     if (Blokada)
@@ -1634,6 +1748,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         if ((watched == L0 || watched == L1 || watched == L2 || watched == Image) &&
             action(QStringLiteral("Edytujbiecyportfel1"))->isEnabled())
             SpeedButton19Click();
+        // The session indicator lists the days without sessions.
+        if (watched == L_Sesja || watched == ImageOpen || watched == ImageClose)
+            L_SesjaClick();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -79,6 +79,10 @@ void TDataBase::Load() {
 }
 
 void TDataBase::Save() {
+    if (FBatches > 0) {
+        FPending = true;
+        return;
+    }
     bool ok = saveTable(path(LotsFile), Data);
     ok = saveTable(path(TransactionsFile), DataTransaction) && ok;
     ok = saveTable(path(WalletsFile), DataWallet) && ok;
@@ -285,6 +289,25 @@ void TDataBase::SetTransaction(int Index, const TRecord& record) {
         return;
     records::encode(DataTransaction[Index], record);
     Save();
+}
+
+TDataBase::Batch::Batch(TDataBase& db) : FDb(db) {
+    ++FDb.FBatches;
+}
+
+TDataBase::Batch::~Batch() {
+    commit();
+}
+
+bool TDataBase::Batch::commit() {
+    if (FOpen) {
+        FOpen = false;
+        if (--FDb.FBatches == 0 && FDb.FPending) {
+            FDb.FPending = false;
+            FDb.Save();
+        }
+    }
+    return FDb.FLastSaveOk;
 }
 
 void TDataBase::ResetData() {

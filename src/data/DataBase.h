@@ -58,6 +58,24 @@ public:
     // go through this one: sets the whole transaction at a position and saves.
     void SetTransaction(int Index, const TRecord& record);
 
+    // Groups operations into one change of the record files: while a Batch lives the
+    // operations change the tables only, and the three files are written once when the
+    // outermost batch ends. ok() after commit() tells whether that write succeeded.
+    class Batch {
+    public:
+        explicit Batch(TDataBase& db);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch now (writing the files when it is the outermost); returns whether
+        // every file was written.
+        bool commit();
+
+    private:
+        TDataBase& FDb;
+        bool FOpen = true;
+    };
+
     const QString& folder() const { return FFolder; }
     QString path(const char* file) const;
 
@@ -83,4 +101,6 @@ private:
     int TransCount = 0;
     bool FLastSaveOk = true;
     bool FAbandoned = false;
+    int FBatches = 0;      // open batches: saving waits for the last to end
+    bool FPending = false; // a save is waiting for the batches to end
 };

@@ -9,7 +9,7 @@
 namespace market {
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 20> HelpTopics{{
+constexpr std::array<std::pair<const char*, const char*>, 21> HelpTopics{{
     {"SpisTresci", "Spis treści"},
     {"OknoGlowne", "Okno główne i widoki"},
     {"Kupno", "Kupno akcji"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<const char*, const char*>, 20> HelpTopics{{
     {"EdycjaPortfel", "Edycja portfela"},
     {"Kalkulator", "Kalkulator potencjalnych zysków"},
     {"Historia", "Historia transakcji"},
+    {"PIT38", "Rozliczenie roczne PIT-38"},
     {"Struktura", "Struktura portfela"},
     {"Wykresy", "Wykresy notowań"},
     {"Archiwum", "Notowania archiwalne"},

@@ -21,7 +21,8 @@ struct MainSettings {
     int Server = 0;
     bool Hint = true;
     int Wallet = 1;
-    int Timeout = 20000; // HTTP time-out in milliseconds
+    int Timeout = 20000;     // HTTP time-out in milliseconds
+    bool AutoRefresh = true; // the refresh timer fetches the current view
     // [Interface]
     // A typical value of each column, which a default width shows whole.
     static QStringList CompanyColumnSamples();

@@ -41,6 +41,8 @@ struct MainWindowTest : ::testing::Test {
     MainWindowTest() {
         qputenv("TARVELIO_QUOTE_HOST", server.url().toUtf8());
         qputenv("TARVELIO_WEB_HOST", "http://www.example.test");
+        // The tip of the day would take the focus at the first activation.
+        setting("Parametrs", "Hint", QStringLiteral("0"));
         // WIG: three companies; all companies: those and one more.
         const QStringList wig = {answers::Company("KGHM", "100.00", "1.5", "KGH"),
                                  answers::Company("ORLEN", "50.00", "-0.5", "PKN"),
@@ -366,12 +368,14 @@ TEST_F(MainWindowTest, HeaderClicksAndSortMenusSortTheHeldAnswer) {
 
 TEST_F(MainWindowTest, SessionIndicator) {
     auto form = open();
+    // 3 April 2026 is Good Friday: closed, unlike the Thursday before it.
     const struct {
         const char* moment;
         bool open;
     } cases[] = {{"2015-06-06 12:00", false}, {"2015-06-08 09:59", false},
                  {"2015-06-08 17:00", false}, {"2015-05-03 12:00", false},
-                 {"2015-06-08 10:00", true},  {"2015-06-08 16:59", true}};
+                 {"2015-06-08 10:00", true},  {"2015-06-08 16:59", true},
+                 {"2026-04-03 12:00", false}, {"2026-04-02 12:00", true}};
     for (const auto& c : cases) {
         platform::setNow(QDateTime::fromString(c.moment, "yyyy-MM-dd hh:mm"));
         form->TimerTimer(); // every refresh ends by updating the indicator
