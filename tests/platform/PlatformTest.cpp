@@ -1,11 +1,16 @@
 #include "SyncFetch.h"
 #include "TestSupport.h"
 #include "platform/Cp1250.h"
+#include "platform/Folders.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testing_support::LocaleScope;
@@ -101,6 +106,23 @@ TEST(Hosts, UnnamedLoopbackHostIsTheBuiltInLocalServer) {
         qputenv("TARVELIO_WEB_HOST", old);
     if (!oldQuote.isNull())
         qputenv("TARVELIO_QUOTE_HOST", oldQuote);
+}
+
+TEST(Folders, AnInstallationKeepsRecordsInTheUsersDataFolder) {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("portable")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/share/brenvo-tarvelio/pomoc")));
+    const QString portable = root.filePath(QStringLiteral("portable"));
+    const QString installed = root.filePath(QStringLiteral("usr/bin"));
+    EXPECT_EQ(platform::RecordFolderFor(portable), portable);
+    // Writable here (as for root), yet an installation: never beside the system's programs.
+    const QString data = platform::RecordFolderFor(installed);
+    EXPECT_NE(data, installed);
+    EXPECT_EQ(data, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST(Hosts, EnvironmentOverridesTheBuildSetting) {
