@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 
+#include "alerts/AlertCenter.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
@@ -677,6 +678,25 @@ void TFormMain::connectCommands() {
         if (feed::AutomaticCheckRuns(State.Settings.Update))
             UpdateCheck(false);
     });
+
+    // Price alerts: the engine drives TimerAlert; its commands act on the selected company and
+    // a defined or removed alert rebuilds the rows (their alert mark).
+    auto* alertCenter = new TAlertCenter(State, this, TimerAlert);
+    alertCenter->setViewSource([this] { return Index; });
+    connect(alertCenter, &TAlertCenter::alertsChanged, this, &TFormMain::rebuildView);
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->property("tag").isValid())
+            connect(b, &QToolButton::clicked, alertCenter, &TAlertCenter::restartSoon);
+    connect(action(QStringLiteral("Ustawalert1")), &QAction::triggered, alertCenter,
+            [this, alertCenter] {
+                if (const auto row = SelectedQuote(); row && Index > 0)
+                    alertCenter->setAlert(row->company, row->price.value_or(0));
+            });
+    connect(action(QStringLiteral("Usualert1")), &QAction::triggered, alertCenter,
+            [this, alertCenter] {
+                if (const auto row = SelectedQuote(); row && Index > 0)
+                    alertCenter->removeAlert(row->company);
+            });
 }
 
 void TFormMain::FormCreate(bool withSender) {
@@ -1039,7 +1059,38 @@ void TFormMain::showCompanies(int TabIndex) {
     finishRefresh();
 }
 
+namespace {
+// What identifies a row across a sort or a refresh: the company (or index) and the lot.
+using RowKey = std::pair<QString, QString>;
+RowKey KeyOf(const views::Row& row, int idColumn) {
+    return {row.cells.value(0), idColumn >= 0 ? row.cells.value(idColumn) : QString()};
+}
+std::optional<RowKey> SelectedKey(const TListView* list, const std::vector<views::Row>& rows,
+                                  int idColumn) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const int position = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
+    if (position < 0 || position >= int(rows.size()))
+        return std::nullopt;
+    return KeyOf(rows[std::size_t(position)], idColumn);
+}
+// The selection follows what it selected: the row of the same company and lot, or nothing.
+void Reselect(TListView* list, const std::vector<views::Row>& rows, int idColumn,
+              const std::optional<RowKey>& key) {
+    int found = -1;
+    for (int k = 0; key && k < int(rows.size()) && found < 0; ++k)
+        if (KeyOf(rows[std::size_t(k)], idColumn) == *key)
+            found = k;
+    if (found >= 0) {
+        list->setCurrentItem(list->topLevelItem(found));
+    } else {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+    }
+}
+} // namespace
+
 void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recreate) {
+    const std::optional<RowKey> selected = SelectedKey(ListView, FCompanyRows, views::CId);
     FCompanyRows = rows;
     ListView->setUpdatesEnabled(false);
     const QSignalBlocker block(ListView);
@@ -1062,6 +1113,7 @@ void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recrea
                 ListView->setImageIndex(item, rows[std::size_t(k)].icon);
         }
     }
+    Reselect(ListView, FCompanyRows, views::CId, selected);
     ListView->setUpdatesEnabled(true);
 }
 
@@ -1135,6 +1187,7 @@ void TFormMain::showIndices() {
 }
 
 void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
+    const std::optional<RowKey> selected = SelectedKey(ListView1, FIndexRows, -1);
     FIndexRows = rows;
     ListView1->setUpdatesEnabled(false);
     const QSignalBlocker block(ListView1);
@@ -1153,6 +1206,7 @@ void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
             ListView1->setImageIndex(item, rows[std::size_t(k)].icon);
         }
     }
+    Reselect(ListView1, FIndexRows, -1, selected);
     ListView1->setUpdatesEnabled(true);
 }
 
@@ -1501,11 +1555,10 @@ void TFormMain::ListView1DblClick() {
 void TFormMain::SpeedButton8Click() {
     if (FDeleting || !views::CanDeleteWallet(ComboBox->count(), Choice()))
         return;
-    if (platform::MessageBox(
+    if (!platform::ConfirmDestructive(
             QStringLiteral("Czy jesteś pewien, że chcesz zlikwidować zaznaczony portfel? "
                            "Pamiętaj, że likwidacja wiąże się, ze sprzedażą wszystkich akcji "
-                           "zgromadzonych w tym portfelu."),
-            platform::Icon::Question, platform::Buttons::YesNo) != platform::Answer::Yes)
+                           "zgromadzonych w tym portfelu.")))
         return;
     FDeleting = true;
     L3->setText(QStringLiteral("Proszę czekać..."));

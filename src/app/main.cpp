@@ -2,6 +2,8 @@
 #include "app/UiPlatform.h"
 #include "history/Pit38.h"
 #include "platform/Folders.h"
+#include "platform/SingleInstance.h"
+#include "platform/Ui.h"
 #include "state/ProgramState.h"
 #include "state/Version.h"
 #include "ui/Pictures.h"
@@ -104,8 +106,22 @@ int main(int argc, char** argv) {
 
     InstallUiPlatform();
 
+    // One running copy per data folder: two copies would each write their own tables over the
+    // other's. A second start brings the running window to the front instead.
+    platform::SingleInstance instance(platform::ProgramDir());
+    if (!instance.acquire()) {
+        instance.wakeOther();
+        platform::MessageBox(QStringLiteral("Program Brenvo Tarvelio jest już uruchomiony."));
+        return 0;
+    }
+
     ProgramState state;
     TFormMain form(state);
+    QObject::connect(&instance, &platform::SingleInstance::woken, &form, [&form] {
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
 
     // SIGTERM and SIGINT end the program as a normal close, also during a modal dialog and
     // during the start-up (whose first refresh may show a message).

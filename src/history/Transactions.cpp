@@ -556,9 +556,8 @@ void TFormTransactions::SpeedButton1Click() {
     const int position = list->indexOfTopLevelItem(selected.first());
     const QString id = SelectedId();
     Locked = true;
-    if (platform::MessageBox(
-            QStringLiteral("Czy jesteś pewien, że chcesz usunąć zaznaczoną transakcję z listy?"),
-            platform::Icon::Question, platform::Buttons::YesNo) != platform::Answer::Yes) {
+    if (!platform::ConfirmDestructive(
+            QStringLiteral("Czy jesteś pewien, że chcesz usunąć zaznaczoną transakcję z listy?"))) {
         Locked = false;
         return;
     }

@@ -125,6 +125,7 @@ TEST_P(HistoryWindow, DeleteKeyDeletesCharacterKeysDoNothing) {
     messages.answerNext(platform::Answer::No);
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(messages.texts(), QStringList{DeleteQuestion});
+    EXPECT_EQ(messages.shown().front().defaultButton, platform::Answer::No);
     EXPECT_EQ(db().GetCount(), 2); // "Nie" deletes nothing
 
     QTest::keyClick(list, Qt::Key_Delete);

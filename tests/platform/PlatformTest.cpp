@@ -5,13 +5,19 @@
 #include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
+#include "platform/SingleInstance.h"
 #include "platform/Ui.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::LocaleScope;
 
@@ -152,3 +158,48 @@ TEST(Http, NothingListeningFailsWithoutHanging) {
 }
 
 } // namespace
+
+// One running copy per data folder: the second is refused and can wake the first; a copy
+// killed without cleaning up leaves no stuck lock.
+TEST(SingleInstance, OneCopyPerDataFolderAndNoStuckLockAfterACrash) {
+    QTemporaryDir folder;
+    {
+        platform::SingleInstance first(folder.path());
+        ASSERT_TRUE(first.acquire());
+        QSignalSpy woken(&first, &platform::SingleInstance::woken);
+        platform::SingleInstance second(folder.path());
+        EXPECT_FALSE(second.acquire());
+        EXPECT_TRUE(second.wakeOther());
+        EXPECT_TRUE(woken.count() == 1 || woken.wait(2000));
+        QTemporaryDir other; // another data folder is another program
+        platform::SingleInstance elsewhere(other.path());
+        EXPECT_TRUE(elsewhere.acquire());
+    }
+    platform::SingleInstance again(folder.path());
+    EXPECT_TRUE(again.acquire()); // released with its owner
+
+    // A process that holds the folder and is killed with SIGKILL.
+    QTemporaryDir crashed;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(QDir(crashed.path()).filePath(QStringLiteral(".tarvelio.lock")));
+        const char byte = lock.tryLock(0) ? 1 : 0;
+        [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    platform::SingleInstance blocked(crashed.path());
+    EXPECT_FALSE(blocked.acquire()) << "a live holder keeps the folder";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    platform::SingleInstance after(crashed.path());
+    EXPECT_TRUE(after.acquire());
+}
