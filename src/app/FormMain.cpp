@@ -20,6 +20,7 @@
 #include "print/Printers.h"
 #include "rates/FormNBP.h"
 #include "state/DataFile.h"
+#include "state/Help.h"
 #include "state/Version.h"
 #include "trade/Calculator.h"
 #include "trade/EditWallet.h"
@@ -116,6 +117,7 @@ TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent)
 }
 
 TFormMain::~TFormMain() {
+    platform::setNoticeResponder({});
     FormDestroy();
 }
 
@@ -168,10 +170,16 @@ void TFormMain::buildUi() {
     ListView = new TListView(central);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumns(CompanyCaptions);
+    ListView->setColumnDefaults(QList<int>(MainSettings::DefaultCompanyWidths.begin(),
+                                           MainSettings::DefaultCompanyWidths.end()),
+                                MainSettings::CompanyColumnSamples());
     ListView->setImages(pictures::RowIcons());
     ListView1 = new TListView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setColumns(IndexCaptions);
+    ListView1->setColumnDefaults(QList<int>(MainSettings::DefaultIndexWidths.begin(),
+                                            MainSettings::DefaultIndexWidths.end()),
+                                 MainSettings::IndexColumnSamples());
     ListView1->setImages(pictures::RowIcons());
     // Alignment of the columns: names left, short name centred, numbers right.
     for (int c = 0; c < CompanyCaptions.size(); ++c) {
@@ -485,6 +493,12 @@ void TFormMain::buildStatusBar() {
     L3 = makeLabel("L3", 0);
     for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3})
         l->setContentsMargins(4, 0, 4, 0);
+    // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
+    platform::ResetNotices();
+    platform::setNoticeResponder([this](const QString& text) {
+        L3->setText(text);
+        L3->setToolTip(text);
+    });
     bar->addWidget(L0, 3);
     bar->addWidget(L1, 3);
     bar->addWidget(Image);
@@ -811,6 +825,10 @@ void TFormMain::FormActivate() {
     FormularzPowitalny.reset();
     if (State.Settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
         TrayIcon->show();
+    else if (State.Settings.ToTrayIcon)
+        platform::NoticeMissing(QStringLiteral("tray"),
+                                QStringLiteral("Pulpit nie ma obszaru powiadomień: ikona programu "
+                                               "i dymki alertów nie będą widoczne."));
     TimerAlert->start();
     TimerUpDate->start();
     // The tip of the day does not hold the program up: it stays open beside the window.
@@ -1589,8 +1607,7 @@ void TFormMain::openWeb(const QString& url) {
 }
 
 void TFormMain::ToolButton9Click() {
-    openWeb(platform::QuoteHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
-            QStringLiteral("&t=SpisTresci"));
+    openWeb(help::Address(platform::QuoteHost(), QStringLiteral("SpisTresci")));
 }
 
 void TFormMain::Stronawww1Click() {

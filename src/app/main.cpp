@@ -27,6 +27,32 @@
 namespace {
 int signalPipe[2] = {-1, -1};
 
+QString CommandLineHelp() {
+    return QStringLiteral(
+        "Użycie: tarvelio [opcja]\n"
+        "Brenvo Tarvelio – nauka inwestowania na Giełdzie Papierów Wartościowych w Warszawie\n"
+        "za wirtualne pieniądze.\n\n"
+        "Opcje:\n"
+        "  -h, --help     wyświetla tę pomoc i kończy pracę\n"
+        "  --version      wyświetla wersję programu i kończy pracę\n\n"
+        "Zmienne środowiskowe:\n"
+        "  TARVELIO_QUOTE_HOST   adres serwera notowań (np. http://127.0.0.1:8710)\n"
+        "  TARVELIO_WEB_HOST     adres strony programu i stron pomocy\n"
+        "  TARVELIO_UPDATE_HOST  adres serwera aktualizacji\n"
+        "  TARVELIO_NBP_HOST     adres serwera kursów walut NBP\n"
+        "  TARVELIO_DATA_DIR     folder plików z portfelami i transakcjami\n"
+        "  TARVELIO_PROFILE_DIR  folder pliku ustawień tarvset.ini\n\n"
+        "Lokalny serwer notowań uruchamia polecenie tarvelio-serwer.\n");
+}
+
+// The message for the first argument the program does not take; empty when all are known.
+QString UnknownArgument(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        return QStringLiteral("tarvelio: nieznana opcja „%1”. Pomoc: tarvelio --help")
+            .arg(arguments.at(i));
+    return {};
+}
+
 void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
@@ -34,10 +60,17 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // "--version" prints the version and ends before any window (the updater reads it so).
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", qPrintable(GetVersion()));
-        return 0;
+    // "--version" and "--help" answer before any window, also without a display (the updater
+    // reads the version so).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", qPrintable(GetVersion()));
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(qPrintable(CommandLineHelp()), stdout);
+            return 0;
+        }
     }
 
     // "--pit38 [ROK]" prints the yearly tax summary of the record files and ends; nothing is
@@ -51,8 +84,17 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...); whatever is left is not ours.
+    if (const QString unknown = UnknownArgument(QCoreApplication::arguments());
+        !unknown.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(unknown));
+        return 2;
+    }
+    // No application display name: Qt would append it to every window title, and the titles
+    // are the windows' own captions.
     QApplication::setApplicationName(QStringLiteral("Brenvo Tarvelio"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brenvo Tarvelio"));
+    // The desktop entry the windows belong to (taskbar icon and grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("brenvo-tarvelio"));
     QApplication::setOrganizationName(QStringLiteral("Brenvo"));
     QApplication::setWindowIcon(QIcon(pictures::ProgramPicture(64)));
 

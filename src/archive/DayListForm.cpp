@@ -93,6 +93,7 @@ TDayListForm::TDayListForm(ProgramState& state, QWidget* parent, const QString& 
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setImages(pictures::RowIcons());
     ListView->setColumns(captions);
+    ListView->setColumnDefaults(FDefaultWidths);
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(ListView, 1);
 
@@ -145,6 +146,10 @@ QToolButton* TDayListForm::AddButton(const QString& name, const QString& caption
     button->setFixedSize(64, 56);
     button->setToolTip(hint);
     return button;
+}
+
+void TDayListForm::SetColumnSamples(const QStringList& samples) {
+    ListView->setColumnDefaults(FDefaultWidths, samples);
 }
 
 void TDayListForm::ReadLayout() {

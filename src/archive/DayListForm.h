@@ -65,6 +65,9 @@ protected:
                  const QString& helpTopic, const QStringList& captions,
                  const QList<int>& defaultWidths);
 
+    // A typical value of each column, which the default widths show whole; before ReadLayout.
+    void SetColumnSamples(const QStringList& samples);
+
     // How a column sorts, the status text of a failed sort, the export title and the column
     // whose text identifies a row for the selection.
     virtual listsort::KeyKind SortKind(int column) const = 0;

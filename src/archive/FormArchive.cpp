@@ -56,6 +56,10 @@ TFormArchive::TFormArchive(ProgramState& state, QWidget* parent)
     TabSet->addTab(QStringLiteral("Akcje"));
     FBottomBar->insertWidget(0, TabSet);
 
+    SetColumnSamples({QStringLiteral("WIG-BUDOWNICTWO"), QStringLiteral("12345,67"),
+                      QStringLiteral("12345,67"), QStringLiteral("12345,67"),
+                      QStringLiteral("12345,67"), QStringLiteral("-12,34"),
+                      QStringLiteral("24257873")});
     ReadLayout();
     TabIndex = FState.Configuration().ReadInteger(Section, QStringLiteral("TabIndex"), 1) ==
                        archive::Indices

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -41,8 +42,13 @@ TFormPit38::TFormPit38(ProgramState& state, QWidget* parent) : TFormBase(parent)
                           QStringLiteral("Podstawa opodatkowania"), QStringLiteral("Podatek"),
                           QStringLiteral("Straty do odliczenia w kolejnych latach")});
     const int widths[] = {50, 100, 110, 100, 100, 100, 110, 80, 260};
+    ListView->setColumnDefaults(
+        QList<int>(std::begin(widths), std::end(widths)),
+        {QStringLiteral("2024"), QStringLiteral("1234567,89"), QStringLiteral("1234567,89"),
+         QStringLiteral("1234567,89"), QStringLiteral("1234567,89"), QStringLiteral("1234567,89"),
+         QStringLiteral("1234567,89"), QStringLiteral("123456,00"), QStringLiteral("1234567,89")});
     for (int c = 0; c < 9; ++c) {
-        ListView->setColumnWidth(c, widths[c]);
+        ListView->setColumnWidthOrHide(c, widths[c]);
         if (c >= 1 && c <= 7)
             ListView->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -144,6 +145,10 @@ TFormStruct::TFormStruct(ProgramState& state, QWidget* parent) : TFormBase(paren
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setImages(pictures::RowIcons());
     ListView->setColumns(structure::ColumnCaptions());
+    ListView->setColumnDefaults(QList<int>(std::begin(DefaultWidths), std::end(DefaultWidths)),
+                                {QStringLiteral("WIG-BUDOWNICTWO"), QStringLiteral("1234567,89"),
+                                 QStringLiteral("-123456,78"), QStringLiteral("-123,45"),
+                                 QStringLiteral("100,00")});
     for (int c = structure::CValue; c < structure::ColumnCount; ++c)
         ListView->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     Views->addWidget(ListView);

@@ -25,14 +25,20 @@ QString ExecutableDir() {
     return dir.isEmpty() ? QDir::currentPath() : dir;
 }
 
+QString RecordFolderFor(const QString& exeDir) {
+    // An installation (<prefix>/bin beside <prefix>/share/brenvo-tarvelio) never keeps user
+    // data among the system's programs, even when it may write there (run as root).
+    const bool installed = QFileInfo(exeDir + QStringLiteral("/../share/brenvo-tarvelio")).isDir();
+    if (!installed && QFileInfo(exeDir).isWritable())
+        return exeDir;
+    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
 QString ProgramDir() {
     const QString overridden = qEnvironmentVariable("TARVELIO_DATA_DIR");
     if (!overridden.isEmpty())
         return ensured(overridden);
-    const QString exeDir = ExecutableDir();
-    if (QFileInfo(exeDir).isWritable())
-        return exeDir;
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return RecordFolderFor(ExecutableDir());
 }
 
 } // namespace platform

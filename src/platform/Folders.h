@@ -11,6 +11,11 @@ QString ProfileDir();
 // user's data folder. TARVELIO_DATA_DIR overrides it. The folder is created when missing.
 QString ProgramDir();
 
+// The record folder for a program in exeDir: exeDir for a portable copy that may write there;
+// the user's data folder for an installation (exeDir/../share/brenvo-tarvelio exists) or a
+// folder it may not write.
+QString RecordFolderFor(const QString& exeDir);
+
 // The folder of the executable itself (other programs of the package lie beside it).
 QString ExecutableDir();
 

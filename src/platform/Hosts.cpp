@@ -1,5 +1,8 @@
 #include "platform/Hosts.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 namespace platform {
 namespace {
 QString host(const char* variable, const char* builtIn) {
@@ -25,6 +28,26 @@ QString UpdateHost() {
 }
 QString NbpHost() {
     return host("TARVELIO_NBP_HOST", TARVELIO_NBP_HOST_DEFAULT);
+}
+
+bool IsUnnamedLocalHost(const QString& address) {
+    const QString host = QUrl(address).host();
+    const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+                          QHostAddress(host).isLoopback();
+    if (!loopback)
+        return false;
+    for (const char* variable : {"TARVELIO_QUOTE_HOST", "TARVELIO_WEB_HOST", "TARVELIO_UPDATE_HOST",
+                                 "TARVELIO_NBP_HOST"}) {
+        QString named = qEnvironmentVariable(variable);
+        if (named.isEmpty())
+            continue;
+        if (!named.contains(QLatin1String("://")))
+            named.prepend(QLatin1String("http://"));
+        const QUrl url(named);
+        if (url.host() == host && url.port(80) == QUrl(address).port(80))
+            return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Ui.h"
 
+#include <QSet>
 #include <mutex>
 
 namespace platform {
@@ -8,6 +9,8 @@ std::mutex hookMutex;
 MessageResponder messageResponder;
 FileResponder fileResponder;
 OpenResponder openResponder;
+NoticeResponder noticeResponder;
+QSet<QString> noticesGiven;
 
 template <typename Hook> Hook copyOf(const Hook& hook) {
     std::lock_guard lock(hookMutex);
@@ -81,9 +84,35 @@ void setFileResponder(FileResponder responder) {
 }
 
 bool ShellOpen(const QString& target, const QStringList& arguments) {
-    if (auto responder = copyOf(openResponder))
-        return responder(target, arguments);
+    if (auto responder = copyOf(openResponder); responder && responder(target, arguments))
+        return true;
+    NoticeMissing(QStringLiteral("open"),
+                  QStringLiteral("Nie można otworzyć „%1”: brak przeglądarki lub programu, który "
+                                 "to otwiera.")
+                      .arg(target.left(200)));
     return false;
+}
+
+void setNoticeResponder(NoticeResponder responder) {
+    std::lock_guard lock(hookMutex);
+    noticeResponder = std::move(responder);
+}
+
+void NoticeMissing(const QString& kind, const QString& text) {
+    NoticeResponder responder;
+    {
+        std::lock_guard lock(hookMutex);
+        if (!noticeResponder || noticesGiven.contains(kind))
+            return;
+        noticesGiven.insert(kind);
+        responder = noticeResponder;
+    }
+    responder(text);
+}
+
+void ResetNotices() {
+    std::lock_guard lock(hookMutex);
+    noticesGiven.clear();
 }
 
 void setOpenResponder(OpenResponder responder) {

@@ -61,4 +61,13 @@ using OpenResponder = std::function<bool(const QString& target, const QStringLis
 bool ShellOpen(const QString& target, const QStringList& arguments = {});
 void setOpenResponder(OpenResponder responder);
 
+// What the desktop lacks when a command needs it (no browser, no tray, no printer), said once
+// per kind of lack where the notice responder shows it (the main window's status bar). A failed
+// ShellOpen reports itself so; other commands call NoticeMissing.
+using NoticeResponder = std::function<void(const QString& text)>;
+void setNoticeResponder(NoticeResponder responder);
+void NoticeMissing(const QString& kind, const QString& text);
+// Forgets which notices were given (a new main window, a test).
+void ResetNotices();
+
 } // namespace platform

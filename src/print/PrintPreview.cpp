@@ -4,8 +4,10 @@
 #include "print/Printers.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,15 +82,47 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
     tools->addWidget(new QLabel(QStringLiteral("Drukarka"), panel));
     tools->addWidget(CB_Printers);
     tools->addWidget(SB_Print);
+    tools->addWidget(Separator(panel));
+    // Zoom: the whole page, the page's width, in and out.
+    const auto zoomButton = [&](const char* name, const QString& caption, const QString& hint) {
+        auto* button = new QToolButton(panel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setText(caption);
+        button->setToolTip(hint);
+        tools->addWidget(button);
+        return button;
+    };
+    QToolButton* fitPage = zoomButton("SB_FitPage", QStringLiteral("Cała strona"),
+                                      QStringLiteral("Pokaż całą stronę w oknie"));
+    QToolButton* fitWidth = zoomButton("SB_FitWidth", QStringLiteral("Szerokość strony"),
+                                       QStringLiteral("Dopasuj szerokość strony do okna"));
+    QToolButton* zoomIn =
+        zoomButton("SB_ZoomIn", QStringLiteral("+"), QStringLiteral("Powiększ (Ctrl++)"));
+    QToolButton* zoomOut =
+        zoomButton("SB_ZoomOut", QStringLiteral("−"), QStringLiteral("Pomniejsz (Ctrl+-)"));
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(fitPage, &QToolButton::clicked, this, [this] { SetZoom({}); });
+    connect(fitWidth, &QToolButton::clicked, this, [this] {
+        SetZoom({preview::ZoomMode::FitWidth, 1.0});
+    });
+    connect(zoomIn, &QToolButton::clicked, this, [this] { SetZoom(preview::ZoomIn(FShownScale)); });
+    connect(zoomOut, &QToolButton::clicked, this,
+            [this] { SetZoom(preview::ZoomOut(FShownScale)); });
     tools->addStretch();
 
     auto* scroll = new QScrollArea(this);
+    FScroll = scroll;
     auto* page = new QWidget(scroll);
+    FPage = page;
     page->setFixedSize(FImage.width() + 10, FImage.height() + 12);
     I_Preview = new QLabel(page);
     I_Preview->setObjectName(QStringLiteral("I_Preview"));
     I_Preview->setGeometry(5, 6, FImage.width(), FImage.height());
     scroll->setWidget(page);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +162,29 @@ void TfPrintPreview::ShowPage() {
     } catch (const std::exception& error) {
         ShowError(error);
     }
-    I_Preview->setPixmap(QPixmap::fromImage(FImage));
+    ShowScaled();
+}
+
+void TfPrintPreview::SetZoom(preview::Zoom zoom) {
+    FZoom = zoom;
+    ShowScaled();
+}
+
+void TfPrintPreview::ShowScaled() {
+    FShownScale = preview::Scale(FZoom, FImage.size(), FScroll->viewport()->size());
+    const QSize shown = (QSizeF(FImage.size()) * FShownScale).toSize().expandedTo(QSize(1, 1));
+    FPage->setFixedSize(shown.width() + 10, shown.height() + 12);
+    I_Preview->setGeometry(5, 6, shown.width(), shown.height());
+    I_Preview->setPixmap(
+        QPixmap::fromImage(FImage.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool TfPrintPreview::eventFilter(QObject* watched, QEvent* event) {
+    // The fitting zooms follow the size of the area the page is shown in.
+    if (watched == FScroll->viewport() && event->type() == QEvent::Resize &&
+        FZoom.Mode != preview::ZoomMode::Factor)
+        ShowScaled();
+    return TFormBase::eventFilter(watched, event);
 }
 
 void TfPrintPreview::SB_PrevClick() {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/FormBase.h"
+#include "print/PreviewZoom.h"
 #include "print/PrintSurfaces.h"
 #include "print/PrinterManager.h"
+#include "ui/FormBase.h"
 
 #include <QImage>
 #include <memory>
@@ -29,6 +30,8 @@ public:
     QString Title;
 
     const QImage& PageImage() const { return FImage; }
+    // The scale the page is shown at (1 = the page image's own size).
+    double ShownScale() const { return FShownScale; }
 
 private:
     void ShowPage();
@@ -37,6 +40,9 @@ private:
     void E_CurrentPageChange(const QString& text);
     void CB_PrintersChange(int index);
     void SB_PrintClick();
+    void SetZoom(preview::Zoom zoom);
+    void ShowScaled();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QImage FImage;
     std::unique_ptr<TPrintImage> FSurface;
@@ -47,4 +53,8 @@ private:
     QComboBox* CB_Printers;
     QPushButton* SB_Print;
     QLabel* I_Preview;
+    QWidget* FPage;
+    class QScrollArea* FScroll;
+    preview::Zoom FZoom;
+    double FShownScale = 1.0;
 };

@@ -75,6 +75,11 @@ void TfPrintWindow::FillPrinters() {
     CB_Printers->clear();
     CB_Printers->addItems(printers);
     CB_Printers->setCurrentIndex(int(printers.indexOf(CurrentPrinterName())));
+    // Without an installed printer only the PDF entry is there; the status bar says so once.
+    if (printers == QStringList{PdfPrinterName()})
+        platform::NoticeMissing(QStringLiteral("printer"),
+                                QStringLiteral("Brak drukarki w systemie: wydruk można zapisać "
+                                               "tylko do pliku PDF."));
 }
 
 void TfPrintWindow::CB_PrintersChange(int index) {

@@ -60,7 +60,7 @@ void TPrinterText::Prepare(double left, double top) {
     const QStringList lines = SplitLines(Text);
     // A line wider than its cell is drawn smaller so that it shows whole (a number cut short
     // would read as another number); what still does not fit is cut at the cell's edges
-    // instead of covering its neighbours.
+    // instead of covering its neighbours. Never below MinPointSize: smaller print is unreadable.
     const bool clipped = Width > 0 && Height > 0;
     if (clipped)
         print.SetClip(left, top, Width, Height);
@@ -70,7 +70,7 @@ void TPrinterText::Prepare(double left, double top) {
         double w = print.TextWidth(line, &Font);
         TFont font = Font;
         if (clipped && room > 0 && w > room && font.Font.pointSizeF() > 0) {
-            font.Font.setPointSizeF(std::max(4.0, font.Font.pointSizeF() * room / w));
+            font.Font.setPointSizeF(std::max(MinPointSize, font.Font.pointSizeF() * room / w));
             w = print.TextWidth(line, &font);
         }
         double x = left + Spacing;

@@ -13,6 +13,9 @@
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 // Anything that can be placed on a page. Sizes are virtual units.
+// The smallest text a printout draws; a text that shrinks to fit its cell stops here.
+inline constexpr double MinPointSize = 6.0;
+
 class TPrinterObject {
 public:
     TPrinterObject(TAlignment alignment, double width, double height);

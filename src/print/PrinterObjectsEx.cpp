@@ -79,6 +79,36 @@ TAlignment ToPrintAlignment(Qt::Alignment alignment) {
 }
 } // namespace
 
+QString TwoLineCaption(const QString& caption, double width, const TFont& font) {
+    TPrint& print = CurrentSurface();
+    const double room = width - 2 * 0.5;
+    if (print.TextWidth(caption, &font) <= room)
+        return caption;
+    // Break after a space or a full stop, where the longer of the two lines is shortest.
+    qsizetype best = -1;
+    double bestWidth = 0;
+    for (qsizetype i = 1; i + 1 < caption.size(); ++i) {
+        const QChar c = caption[i];
+        if (c != QLatin1Char(' ') && c != QLatin1Char('.'))
+            continue;
+        const QString first = caption.left(i + (c == QLatin1Char('.') ? 1 : 0)).trimmed();
+        const QString second = caption.mid(i + 1).trimmed();
+        if (first.isEmpty() || second.isEmpty())
+            continue;
+        const double longer =
+            std::max(print.TextWidth(first, &font), print.TextWidth(second, &font));
+        if (best < 0 || longer <= bestWidth) { // on a tie the later break
+            best = i;
+            bestWidth = longer;
+        }
+    }
+    if (best < 0)
+        return caption;
+    const bool stop = caption[best] == QLatin1Char('.');
+    return caption.left(best + (stop ? 1 : 0)).trimmed() + QStringLiteral("\n\r") +
+           caption.mid(best + 1).trimmed();
+}
+
 void PrepareListViewPrint(const TListDescription& list, const QString& title,
                           TPrinterManager& printerManager) {
     const TPrinterObjectsEx factory;
@@ -102,9 +132,12 @@ void PrepareListViewPrint(const TListDescription& list, const QString& title,
 
     auto header = std::make_unique<TPrinterTable>(taCenter, nullptr, nullptr);
     header->NewRow(&factory.FGrayBrush, &factory.FFramePen);
+    // A caption too wide for its column takes two lines (also one without spaces, such as
+    // "Wol.obr.skum."); what is still too wide shrinks, down to the smallest print size.
     for (const Shown& s : shown)
-        header->AddPrintCell(
-            factory.PrintText(list.Columns[s.column].Caption, taCenter, s.width, 0, 0.5, true));
+        header->AddPrintCell(factory.PrintText(
+            TwoLineCaption(list.Columns[s.column].Caption, s.width, factory.FNormalFont), taCenter,
+            s.width, 0, 0.5, false));
     header->Close();
 
     auto body = std::make_unique<TPrinterTable>(taCenter, nullptr, nullptr);

@@ -42,5 +42,9 @@ public:
 // Fills the manager with a list: the title and the column headers at the top of every page,
 // the rows flowing over the pages. Hidden columns are left out; the shown ones share the
 // usable width in their on-screen proportions.
+// A column caption as a header cell of the given width shows it: whole on one line when it
+// fits, else broken in two lines ("\n\r") after a space or a full stop.
+QString TwoLineCaption(const QString& caption, double width, const TFont& font);
+
 void PrepareListViewPrint(const TListDescription& list, const QString& title,
                           TPrinterManager& printerManager);

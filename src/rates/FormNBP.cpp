@@ -23,6 +23,8 @@ TFormNBP::TFormNBP(ProgramState& state, QWidget* parent)
     setWindowTitle(Title);
     ListView->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     ListView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    SetColumnSamples({QStringLiteral("dolar nowozelandzki"), QStringLiteral("NZD"),
+                      QStringLiteral("12,3456"), QStringLiteral("-12,34")});
     ReadLayout();
 }
 

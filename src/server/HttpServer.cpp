@@ -53,6 +53,10 @@ HttpServer::HttpServer(const QuoteService& quotes) : d(std::make_unique<Impl>())
     server.Get("/pomoc.php", [](const httplib::Request& request, httplib::Response& response) {
         Send(HelpPage(request.params), response);
     });
+    server.Get(R"(/((obrazki/)?[A-Za-z0-9_-]+\.(html|css|svg|png)))",
+               [](const httplib::Request& request, httplib::Response& response) {
+                   Send(HelpFile(request.matches[1].str()), response);
+               });
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         Send(HomePage(), response);
     });

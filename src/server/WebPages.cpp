@@ -1,5 +1,7 @@
 #include "server/WebPages.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <array>
 #include <utility>
@@ -7,8 +9,9 @@
 namespace market {
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 15> HelpTopics{{
+constexpr std::array<std::pair<const char*, const char*>, 21> HelpTopics{{
     {"SpisTresci", "Spis treści"},
+    {"OknoGlowne", "Okno główne i widoki"},
     {"Kupno", "Kupno akcji"},
     {"Sprzedaz", "Sprzedaż akcji"},
     {"Edycja", "Edycja transakcji"},
@@ -16,12 +19,17 @@ constexpr std::array<std::pair<const char*, const char*>, 15> HelpTopics{{
     {"EdycjaPortfel", "Edycja portfela"},
     {"Kalkulator", "Kalkulator potencjalnych zysków"},
     {"Historia", "Historia transakcji"},
+    {"PIT38", "Rozliczenie roczne PIT-38"},
     {"Struktura", "Struktura portfela"},
     {"Wykresy", "Wykresy notowań"},
     {"Archiwum", "Notowania archiwalne"},
     {"Alerty", "Alerty cenowe"},
     {"NBP", "Kursy walut NBP"},
     {"Ustawienia", "Ustawienia programu"},
+    {"Wydruk", "Wydruk i eksport"},
+    {"PlikDanych", "Zapis i odczyt danych"},
+    {"Aktualizacja", "Aktualizacja programu"},
+    {"Prowizja", "Prowizja i podatek Belki"},
     {"Pomoc", "O programie"},
 }};
 
@@ -65,6 +73,29 @@ Reply HomePage() {
                     topics + QStringLiteral("</ul>"));
 }
 
+Reply HelpFile(const std::string& name) {
+    static const QRegularExpression safe(
+        QStringLiteral("^(obrazki/)?[A-Za-z0-9][A-Za-z0-9_-]{0,63}\\.(html|css|svg|png)$"));
+    const QString file = Text(name);
+    Reply reply;
+    QFile page(QStringLiteral(":/pomoc/") + file);
+    if (!safe.match(file).hasMatch() || !page.open(QIODevice::ReadOnly)) {
+        reply.status = 404;
+        reply.contentType = HtmlText;
+        return reply;
+    }
+    reply.body = page.readAll();
+    if (file.endsWith(QLatin1String(".html")))
+        reply.contentType = "text/html; charset=utf-8";
+    else if (file.endsWith(QLatin1String(".css")))
+        reply.contentType = "text/css; charset=utf-8";
+    else if (file.endsWith(QLatin1String(".svg")))
+        reply.contentType = "image/svg+xml";
+    else
+        reply.contentType = "image/png";
+    return reply;
+}
+
 Reply HelpPage(const Params& params) {
     QString topic;
     QString version;
@@ -81,9 +112,11 @@ Reply HelpPage(const Params& params) {
                 : QStringLiteral("<p>Nie znaleziono tematu „%1”.</p>").arg(topic.toHtmlEscaped());
         title = QStringLiteral("Pomoc");
     } else {
-        body = QStringLiteral("<p>Temat: %1.</p>\n<p>Opis tej części programu znajdziesz w "
-                              "dokumentacji dołączonej do programu.</p>")
-                   .arg(title.toHtmlEscaped());
+        // The page of the manual, as it is installed with the program.
+        Reply page = HelpFile(topic.toStdString() + ".html");
+        if (page.status == 200)
+            return page;
+        body = QStringLiteral("<p>Temat: %1.</p>").arg(title.toHtmlEscaped());
         title = QStringLiteral("Pomoc – ") + title;
     }
     if (!version.isEmpty())

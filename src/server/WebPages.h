@@ -10,6 +10,7 @@ namespace market {
 
 Reply HomePage();                           // "/"
 Reply HelpPage(const Params& params);       // "/pomoc.php?v=...&t=topic"
+Reply HelpFile(const std::string& name);    // "/Kupno.html", "/pomoc.css", "/obrazki/x.svg"
 Reply ContactPage(const std::string& kind); // "/kontakt-<kind>-brenvo-tarvelio-..."
 Reply VersionsPage();                       // "/brenvo-tarvelio-wersje"
 

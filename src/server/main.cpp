@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lokalny serwer notowań programu Brenvo Tarvelio: symulowany rynek GPW."));
-    parser.addHelpOption();
+    // The help in Polish: our own option in place of Qt's English one.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Wyświetla tę pomoc i kończy pracę."));
+    parser.addOption(helpOption);
     const QCommandLineOption portOption(
         QStringLiteral("port"),
         QStringLiteral("Port na adresie 127.0.0.1 (domyślnie 8710, 0 = dowolny wolny port)."),
@@ -68,11 +71,20 @@ int main(int argc, char** argv) {
     parser.addOptions(
         {portOption, seedOption, clockOption, updateDirOption, updateVersionOption, publishOption});
     if (!parser.parse(QCoreApplication::arguments())) {
-        Fail(parser.errorText());
+        const QStringList unknown = parser.unknownOptionNames();
+        Fail((unknown.isEmpty() ? parser.errorText()
+                                : QStringLiteral("nieznana opcja „%1”.").arg(unknown.first())) +
+             QStringLiteral(" Pomoc: tarvelio-serwer --help"));
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(helpOption)) {
+        QString help = parser.helpText();
+        help.replace(QStringLiteral("Usage:"), QStringLiteral("Użycie:"))
+            .replace(QStringLiteral("[options]"), QStringLiteral("[opcje]"))
+            .replace(QStringLiteral("Options:"), QStringLiteral("Opcje:"));
+        std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("nieznany argument: ") + parser.positionalArguments().first());
         return 2;

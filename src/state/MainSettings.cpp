@@ -7,6 +7,38 @@ const QString Program = QStringLiteral("Program");
 const QString Printers = QStringLiteral("Printers");
 } // namespace
 
+QStringList MainSettings::CompanyColumnSamples() {
+    return {QStringLiteral("ASSECOPOL"),
+            QStringLiteral("ACP"),
+            QStringLiteral("11:59:59"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("-12,34"),
+            QStringLiteral("123456"),
+            QStringLiteral("24257873"),
+            QStringLiteral("242578731"),
+            QStringLiteral("2015-03-12 11:59:59"),
+            QStringLiteral("1234,56"),
+            QStringLiteral("12345"),
+            QStringLiteral("123456,78"),
+            QStringLiteral("-12345,67"),
+            QStringLiteral("-12,34"),
+            QStringLiteral("2015031211595901"),
+            QStringLiteral("Mój pierwszy portfel")};
+}
+
+QStringList MainSettings::IndexColumnSamples() {
+    return {
+        QStringLiteral("WIG-BUDOWNICTWO"), QStringLiteral("11:59:59"), QStringLiteral("12345,67"),
+        QStringLiteral("54321,09"),        QStringLiteral("-12,34"),   QStringLiteral("-12,34"),
+        QStringLiteral("1234567,89"),      QStringLiteral("140"),      QStringLiteral("123456,78"),
+        QStringLiteral("-12345,67"),       QStringLiteral("-12,34")};
+}
+
 void MainSettings::Read(const platform::IniFile& ini) {
     for (int c = 0; c < CompanyColumns; ++c)
         Column[c] =

@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 
+#include <QStringList>
 #include <array>
 
 // The main window's keys of tarvset.ini with their defaults, read and written in one place.
@@ -23,6 +24,10 @@ struct MainSettings {
     int Timeout = 20000;     // HTTP time-out in milliseconds
     bool AutoRefresh = true; // the refresh timer fetches the current view
     // [Interface]
+    // A typical value of each column, which a default width shows whole.
+    static QStringList CompanyColumnSamples();
+    static QStringList IndexColumnSamples();
+
     std::array<int, CompanyColumns> Column = DefaultCompanyWidths;
     std::array<int, IndexColumns> ColumnIndex = DefaultIndexWidths;
     int Left = 0, Top = 0, Width = 1040, Height = 700;

@@ -2,13 +2,12 @@
 
 #include "platform/Hosts.h"
 #include "platform/Ui.h"
-#include "state/Version.h"
+#include "state/Help.h"
 
 namespace ui {
 
 QString HelpAddress(const QString& topic) {
-    return platform::WebHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
-           QStringLiteral("&t=") + topic;
+    return help::Address(platform::WebHost(), topic);
 }
 
 void OpenHelp(const QString& topic) {

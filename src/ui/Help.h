@@ -4,7 +4,8 @@
 
 namespace ui {
 
-// The maker's help page of a topic: "/pomoc.php?v=<version>&t=<topic>" on the web host.
+// The help page of a topic: "/pomoc.php?v=<version>&t=<topic>" on the web host, or the
+// installed page when the web host is the unnamed local server (help::Address).
 QString HelpAddress(const QString& topic);
 
 // Opens that page in the browser.

@@ -1,5 +1,7 @@
 #include "ui/ListView.h"
 
+#include "ui/ColumnWidths.h"
+
 #include <QHeaderView>
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
@@ -15,6 +17,12 @@ TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsClickable(true);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header(), &QHeaderView::sectionClicked, this, &TListView::headerClicked);
+    ui::SetUpHeader(this);
+}
+
+void TListView::setColumnDefaults(const QList<int>& widths, const QStringList& typical) {
+    FDefaultWidths = widths;
+    FTypical = typical;
 }
 
 void TListView::setColumns(const QStringList& captions) {
@@ -28,7 +36,8 @@ void TListView::setColumnWidthOrHide(int column, int width) {
         return;
     }
     setColumnHidden(column, false);
-    setColumnWidth(column, width);
+    setColumnWidth(column, ui::ReadableWidth(this, column, width, FDefaultWidths.value(column, -1),
+                                             FTypical.value(column)));
 }
 
 int TListView::columnWidthOrZero(int column) const {

@@ -13,6 +13,10 @@ public:
     explicit TListView(QWidget* parent = nullptr);
 
     void setColumns(const QStringList& captions);
+    // The design default width of each column and a typical value of its cells. A width set
+    // later that equals the default grows to show the caption and the typical value whole in
+    // the fonts in use; the user's own widths are kept as they are.
+    void setColumnDefaults(const QList<int>& widths, const QStringList& typical = {});
     // Width in pixels; 0 hides the column, as the stored layouts expect.
     void setColumnWidthOrHide(int column, int width);
     int columnWidthOrZero(int column) const;
@@ -32,4 +36,6 @@ signals:
 
 private:
     QList<QIcon> FImages;
+    QList<int> FDefaultWidths;
+    QStringList FTypical;
 };

@@ -11,7 +11,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aktualizacja programu"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Aktualizacja programu"));
 
     // Qt's own buttons (Tak/Nie) in Polish.
     QTranslator qtTranslator;

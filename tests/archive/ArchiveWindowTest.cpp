@@ -191,7 +191,7 @@ TEST_F(ArchiveWindow, HeaderClicksToggleTheOrderAndTheSelectionFollowsItsRow) {
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Archive"), QStringLiteral("Direction"), -1), 0);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Archive"), QStringLiteral("Date"), {}),
               QStringLiteral("2024-03-15"));
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Archive"), QStringLiteral("Column0"), -1), 140);
+    EXPECT_GE(ini.ReadInteger(QStringLiteral("Archive"), QStringLiteral("Column0"), -1), 140);
 }
 
 TEST_F(ArchiveWindow, PricesCarryTheUsersDecimalSeparator) {

@@ -253,7 +253,7 @@ TEST_F(StructWindow, LayoutIsReadAtOpeningAndWrittenAtClosing) {
     EXPECT_EQ(form->TabSet->currentIndex(), 0);
     EXPECT_EQ(form->ListView->columnWidthOrZero(1), 120);
     EXPECT_EQ(form->ListView->columnWidthOrZero(3), 0);
-    EXPECT_EQ(form->ListView->columnWidthOrZero(0), 150);
+    EXPECT_GE(form->ListView->columnWidthOrZero(0), 150); // grown to the font when default
     EXPECT_EQ(form->size(), QSize(700, 500));
     // The stored sort is not applied at opening.
     EXPECT_EQ(column(0), (QStringList{"WIG20", "mWIG40"}));

@@ -1,6 +1,7 @@
 #include "SyncFetch.h"
 #include "TestSupport.h"
 #include "platform/Cp1250.h"
+#include "platform/Folders.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
@@ -8,8 +9,10 @@
 #include "platform/Ui.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -62,6 +65,70 @@ TEST(Numbers, SeparatorFollowsTheLocale) {
             EXPECT_FALSE(ok) << notAmount;
         }
     }
+}
+
+TEST(Notices, AFailedOpenIsSaidOncePerKind) {
+    QStringList notices;
+    platform::ResetNotices();
+    platform::setNoticeResponder([&](const QString& text) { notices << text; });
+    bool opens = false;
+    platform::setOpenResponder([&](const QString&, const QStringList&) { return opens; });
+
+    EXPECT_FALSE(platform::ShellOpen(QStringLiteral("http://127.0.0.1:1/pomoc.php")));
+    EXPECT_FALSE(platform::ShellOpen(QStringLiteral("http://127.0.0.1:1/inna")));
+    ASSERT_EQ(notices.size(), 1); // once, not at every command
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("brak przeglądarki")));
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("/pomoc.php")));
+
+    // Another kind of lack is said too; a working open says nothing.
+    platform::NoticeMissing(QStringLiteral("printer"), QStringLiteral("Brak drukarki"));
+    platform::NoticeMissing(QStringLiteral("printer"), QStringLiteral("Brak drukarki"));
+    EXPECT_EQ(notices.size(), 2);
+    opens = true;
+    platform::ResetNotices();
+    EXPECT_TRUE(platform::ShellOpen(QStringLiteral("http://127.0.0.1:1/")));
+    EXPECT_EQ(notices.size(), 2);
+
+    platform::setOpenResponder({});
+    platform::setNoticeResponder({});
+    platform::ResetNotices();
+}
+
+TEST(Hosts, UnnamedLoopbackHostIsTheBuiltInLocalServer) {
+    const QByteArray old = qgetenv("TARVELIO_WEB_HOST");
+    const QByteArray oldQuote = qgetenv("TARVELIO_QUOTE_HOST");
+    qunsetenv("TARVELIO_QUOTE_HOST");
+    qunsetenv("TARVELIO_WEB_HOST");
+    EXPECT_TRUE(platform::IsUnnamedLocalHost(QStringLiteral("http://127.0.0.1:8710")));
+    EXPECT_TRUE(platform::IsUnnamedLocalHost(QStringLiteral("http://localhost:8710")));
+    EXPECT_FALSE(platform::IsUnnamedLocalHost(QStringLiteral("https://www.example.org")));
+    qputenv("TARVELIO_WEB_HOST", "127.0.0.1:8710");
+    EXPECT_FALSE(platform::IsUnnamedLocalHost(QStringLiteral("http://127.0.0.1:8710")));
+    // Another port on the same machine is still the unnamed one.
+    EXPECT_TRUE(platform::IsUnnamedLocalHost(QStringLiteral("http://127.0.0.1:8711")));
+    if (old.isNull())
+        qunsetenv("TARVELIO_WEB_HOST");
+    else
+        qputenv("TARVELIO_WEB_HOST", old);
+    if (!oldQuote.isNull())
+        qputenv("TARVELIO_QUOTE_HOST", oldQuote);
+}
+
+TEST(Folders, AnInstallationKeepsRecordsInTheUsersDataFolder) {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("portable")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/share/brenvo-tarvelio/pomoc")));
+    const QString portable = root.filePath(QStringLiteral("portable"));
+    const QString installed = root.filePath(QStringLiteral("usr/bin"));
+    EXPECT_EQ(platform::RecordFolderFor(portable), portable);
+    // Writable here (as for root), yet an installation: never beside the system's programs.
+    const QString data = platform::RecordFolderFor(installed);
+    EXPECT_NE(data, installed);
+    EXPECT_EQ(data, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST(Hosts, EnvironmentOverridesTheBuildSetting) {

@@ -138,13 +138,61 @@ TEST_F(PrintModel, DrawsLinesByAlignmentAndSpacing) {
 TEST_F(PrintModel, TextWiderThanItsCellShrinksToFit) {
     for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
         surface.Ops.clear();
-        TPrinterText cell(QStringLiteral("123456789"), alignment, normal, nullptr, 5, 2, 0, false);
+        TPrinterText cell(QStringLiteral("123456789"), alignment, normal, nullptr, 7, 2, 0, false);
         cell.Prepare(10, 0);
         const auto outs = surface.OpsOf("TextOut");
         ASSERT_EQ(outs.size(), 1u);
         EXPECT_EQ(outs[0].Text, "123456789");
         EXPECT_NEAR(outs[0].Left, 10, 1e-9) << int(alignment);
     }
+}
+
+TEST_F(PrintModel, ShrinkingStopsAtSixPoints) {
+    // 9 characters of 8 points need 9 units: in 6 units they shrink to 5.33 points, in 3
+    // units they would need 2.67 points and stay at 6 (cut at the cell's edges).
+    const struct {
+        double width;
+        double size;
+    } cases[] = {{12, 8}, {6, 6}, {3, MinPointSize}, {0.5, MinPointSize}};
+    for (const auto& c : cases) {
+        surface.Ops.clear();
+        TPrinterText cell(QStringLiteral("123456789"), taLeftJustify, normal, nullptr, c.width, 2,
+                          0, false);
+        cell.Prepare(0, 0);
+        const auto outs = surface.OpsOf("TextOut");
+        ASSERT_EQ(outs.size(), 1u);
+        EXPECT_NEAR(outs[0].PointSize, c.size, 1e-9) << c.width;
+        EXPECT_GE(outs[0].PointSize, MinPointSize);
+    }
+}
+
+TEST_F(PrintModel, HeaderCaptionTooWideTakesTwoLines) {
+    const struct {
+        QString caption;
+        double width;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("Kurs ost."), 20, QStringLiteral("Kurs ost.")}, // fits
+        {QStringLiteral("Data i godz. zakupu"), 14, QStringLiteral("Data i godz.\n\rzakupu")},
+        {QStringLiteral("Wol.obr.skum."), 10, QStringLiteral("Wol.obr.\n\rskum.")},
+        {QStringLiteral("Identyfikator"), 5, QStringLiteral("Identyfikator")}, // no break
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TwoLineCaption(c.caption, c.width, normal), c.expected)
+            << c.caption.toStdString();
+
+    // In a printed list the header row grows to the two lines.
+    TListDescription list;
+    list.Columns = {{"Nazwa", 300, Qt::AlignLeft}, {"Data i godz. zakupu", 60, Qt::AlignRight}};
+    list.Rows.push_back({{"A", "B"}, -1});
+    TPrinterManager manager;
+    manager.SetVirtualSize(100, 100);
+    manager.SetMargin(5, 5, 5, 5);
+    PrepareListViewPrint(list, QStringLiteral("Lista"), manager);
+    const auto& header = dynamic_cast<const TPrinterRow&>(manager.GetHeaderObject(1));
+    const auto& cell = dynamic_cast<const TPrinterText&>(header.GetPrintCell(1));
+    EXPECT_EQ(cell.Text, QStringLiteral("Data i godz.\n\rzakupu"));
+    EXPECT_DOUBLE_EQ(header.Height, 2 * 2 + 1);
 }
 
 TEST_F(PrintModel, SecondTextConstructorBuildsItsFont) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -168,7 +169,39 @@ TEST_F(PrintWindows, PreviewImageFollowsThePrinterOrientation) {
     SetCurrentPrinter("Pozioma");
     const TfPrintPreview preview(nullptr, "x", Document(1));
     EXPECT_EQ(preview.PageImage().size(), QSize(1200, 800));
-    EXPECT_EQ(preview.findChild<QLabel*>("I_Preview")->pixmap().size(), QSize(1200, 800));
+    // Shown whole in the window, in the page's proportions.
+    const QSize shown = preview.findChild<QLabel*>("I_Preview")->pixmap().size();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 1.5, 0.01);
+}
+
+TEST_F(PrintWindows, PreviewZoomsToThePageTheWidthAndInSteps) {
+    const FakePrinters printers({"Pionowa"}, "Pionowa", dir.path(), {});
+    TfPrintPreview preview(nullptr, "x", Document(1));
+    preview.resize(900, 700);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const auto shown = [&] { return preview.findChild<QLabel*>("I_Preview")->pixmap().size(); };
+    const QWidget* area = preview.findChild<QScrollArea*>()->viewport();
+    // The whole page fits the window.
+    EXPECT_LE(shown().height(), area->height());
+    const double page = preview.ShownScale();
+    QTest::mouseClick(Find<QToolButton>(preview, "SB_FitWidth"), Qt::LeftButton);
+    EXPECT_GT(preview.ShownScale(), page);
+    EXPECT_LE(shown().width(), area->width());
+    EXPECT_GT(shown().width(), area->width() - 40);
+    const double width = preview.ShownScale();
+    QTest::mouseClick(Find<QToolButton>(preview, "SB_ZoomIn"), Qt::LeftButton);
+    EXPECT_NEAR(preview.ShownScale(), width * preview::Step, 1e-9);
+    QTest::mouseClick(Find<QToolButton>(preview, "SB_ZoomOut"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(preview, "SB_ZoomOut"), Qt::LeftButton);
+    EXPECT_NEAR(preview.ShownScale(), width / preview::Step, 1e-9);
+    EXPECT_EQ(shown(), (QSizeF(preview.PageImage().size()) * preview.ShownScale()).toSize());
+    // Never past the bounds, however often pressed.
+    for (int i = 0; i < 30; ++i)
+        QTest::mouseClick(Find<QToolButton>(preview, "SB_ZoomOut"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(preview.ShownScale(), preview::MinFactor);
+    QTest::mouseClick(Find<QToolButton>(preview, "SB_FitPage"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(preview.ShownScale(), page);
 }
 
 TEST_F(PrintWindows, PrinterListsOfferTheInstalledPrintersAndPdf) {

@@ -19,6 +19,7 @@ public:
         QString Text;
         double PenWidth = 0;
         bool Filled = false;
+        double PointSize = 0; // TextOut: the font's size
     };
 
     TRecordingSurface() : TPrint(1000, 1000) {}
@@ -33,9 +34,11 @@ public:
     void BeginDoc() override { Ops.push_back(Mark("BeginDoc")); }
     void EndDoc() override { Ops.push_back(Mark("EndDoc")); }
     void NewPage() override { Ops.push_back(Mark("NewPage")); }
-    void TextOut(double left, double top, const QString& text, const TFont*,
+    void TextOut(double left, double top, const QString& text, const TFont* font,
                  const QBrush*) override {
-        Ops.push_back({"TextOut", left, top, 0, 0, text});
+        Op op{"TextOut", left, top, 0, 0, text};
+        op.PointSize = font ? font->Font.pointSizeF() : 0;
+        Ops.push_back(op);
     }
     void Rectangle(double left, double top, double width, double height, const QBrush* brush,
                    const QPen* pen) override {

@@ -735,16 +735,21 @@ TEST(ParseDay, AcceptsIsoAndPolishForms) {
 
 // --- web pages --------------------------------------------------------------------------------
 
-TEST(WebPages, HelpPageNamesTheTopicInWindows1250) {
+TEST(WebPages, HelpPageIsTheManualPageOfTheTopic) {
     Params params{{"v", "5.8.2015"}, {"t", "Sprzedaz"}};
     const Reply reply = HelpPage(params);
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.contentType, QByteArray("text/html; charset=windows-1250"));
-    EXPECT_TRUE(reply.body.contains("Sprzeda\xbf akcji")); // "ż" in Windows-1250
-    EXPECT_TRUE(reply.body.contains("5.8.2015"));
-    QStringDecoder decoder("windows-1250");
-    const QString text = decoder.decode(reply.body);
-    EXPECT_TRUE(text.contains(QStringLiteral("Sprzedaż akcji")));
+    EXPECT_EQ(reply.contentType, QByteArray("text/html; charset=utf-8"));
+    const QString text = QString::fromUtf8(reply.body);
+    EXPECT_TRUE(text.contains(QStringLiteral("<h1>Sprzedaż akcji</h1>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Kwota do wypłaty")));
+
+    // Pictures and pages by name; nothing outside the help folder.
+    EXPECT_EQ(HelpFile("obrazki/prowizja.svg").contentType, QByteArray("image/svg+xml"));
+    EXPECT_EQ(HelpFile("Kupno.html").status, 200);
+    for (const char* bad :
+         {"../CMakeLists.txt", "obrazki/../../x.html", "Brak.html", "/etc/passwd"})
+        EXPECT_EQ(HelpFile(bad).status, 404) << bad;
 
     for (const char* topic :
          {"SpisTresci", "Kupno", "Archiwum", "Alerty", "NBP", "Wykresy", "Historia", "Struktura",

@@ -49,9 +49,10 @@ TEST_F(StartupTest, FirstStartWithNoFiles) {
         EXPECT_EQ(form.ComboBox->itemText(0), QStringLiteral("Moje wszystkie inwestycje"));
         EXPECT_EQ(form.ComboBox->currentIndex(), 1);
         EXPECT_EQ(form.button("ToolButton2")->text(), QStringLiteral("&Zakup\nakcji"));
-        EXPECT_EQ(form.ListView->columnWidthOrZero(0), 120);
+        // Default widths, grown where the fonts in use need more.
+        EXPECT_GE(form.ListView->columnWidthOrZero(0), 120);
         EXPECT_EQ(form.ListView->columnWidthOrZero(1), 0);
-        EXPECT_EQ(form.ListView1->columnWidthOrZero(6), 90);
+        EXPECT_GE(form.ListView1->columnWidthOrZero(6), 90);
     }
     EXPECT_EQ(readFile(data("portfele.dat")).size(), 272);
     EXPECT_TRUE(QFile::exists(data("inwestycje.dat")));
@@ -60,7 +61,7 @@ TEST_F(StartupTest, FirstStartWithNoFiles) {
     EXPECT_EQ(settings.ReadInteger("Interface", "TabSet", -1), 4);
     EXPECT_EQ(settings.ReadInteger("Program", "Version", -1), 8);
     EXPECT_EQ(settings.ReadInteger("Parametrs", "Wallet", -1), 1);
-    EXPECT_EQ(settings.ReadInteger("Interface", "Column20", -1), 150);
+    EXPECT_GE(settings.ReadInteger("Interface", "Column20", -1), 150);
 }
 
 TEST_F(StartupTest, ShutdownWithoutNetWritesNoSettingsButTheRecordFiles) {
