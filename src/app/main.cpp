@@ -24,6 +24,7 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a file size limit fails the write instead of killing us
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brenvo Tarvelio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brenvo Tarvelio"));
