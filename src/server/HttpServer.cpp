@@ -27,6 +27,7 @@ constexpr int MinWorkers = 16;
 constexpr int MaxWorkers = 512;       // connections served at once; more wait for a free worker
 constexpr int ReadTimeoutSeconds = 2; // one read or write of a request body or answer
 constexpr int HeadDeadlineMs = 5000;  // the whole request head, and the wait for it
+constexpr int BodyDeadlineMs = 10000; // the whole request body
 constexpr qsizetype MaxHeadBytes = 16 * 1024;
 constexpr int MaxHeadLines = 100;
 constexpr int KeepAliveRequests = 1000;
@@ -127,8 +128,10 @@ public:
                 return Head::TooLarge;
             if (const qsizetype eol = FBuffer.indexOf('\n'); eol >= 0 && !requestLine(eol))
                 return Head::Malformed;
-            if (end >= 0)
+            if (end >= 0) {
+                FBodyDeadline = Clock::now() + std::chrono::milliseconds(BodyDeadlineMs);
                 return Head::Complete;
+            }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                     .count();
@@ -176,7 +179,8 @@ public:
             FPos += n;
             return n;
         }
-        if (!wait(POLLIN))
+        // A body (at most the payload limit) has its own deadline too.
+        if (Clock::now() >= FBodyDeadline || !wait(POLLIN))
             return -1;
         return ::recv(FFd, ptr, size, 0);
     }
@@ -235,6 +239,7 @@ private:
     std::function<bool()> FRunning;
     QByteArray FBuffer;
     qsizetype FPos = 0;
+    Clock::time_point FBodyDeadline;
 };
 
 // The library's server with connections served through Connection.
