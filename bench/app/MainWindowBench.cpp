@@ -7,6 +7,7 @@
 #include "ui/ListView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,17 +77,20 @@ void Rebuild(benchmark::State& state, int view) {
     platform::setMessageResponder(
         [](const platform::MessageRequest&) { return platform::Answer::Ok; });
     writeRecords(data.path());
-    TFormMain form;
+    ProgramState programState;
+    TFormMain form(programState);
     form.FormCreate(false);
+    while (form.Blokada) // the start-up refresh fails at once
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     form.Index = view;
-    form.Data = feed::Normalise(allCompanies(), form.Separator);
+    form.Data = feed::Normalise(allCompanies(), programState.Separator);
     form.GetData(-1);
     if (form.ListView->topLevelItemCount() < Lots)
         state.SkipWithError("the lots are not listed");
     for (auto _ : state)
         form.GetData(-1);
     state.counters["rows"] = form.ListView->topLevelItemCount();
-    form.Net = false;
+    programState.Net = false;
     platform::setMessageResponder({});
 }
 

@@ -1,12 +1,9 @@
 #include "app/FormMain.h"
 
-#include "app/Pictures.h"
 #include "app/Themes.h"
-#include "app/Version.h"
 #include "app/Welcome.h"
 #include "feed/Feed.h"
 #include "platform/Clock.h"
-#include "platform/Folders.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
@@ -15,16 +12,18 @@
 #include "print/PrintWindow.h"
 #include "print/PrinterObjectsEx.h"
 #include "print/Printers.h"
+#include "state/Version.h"
 #include "trade/EditWallet.h"
 #include "trade/Purchase.h"
 #include "trade/Sale.h"
+#include "trade/TradeEntry.h"
 #include "trade/Wallet.h"
 #include "ui/ListView.h"
 #include "ui/Mnemonics.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -66,7 +65,7 @@ QString twoLines(const char* caption) {
 
 } // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), State(state) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Brenvo Tarvelio"));
     setWindowIcon(QIcon(pictures::ProgramPicture(64)));
@@ -81,8 +80,15 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     TimerAlert->setInterval(5000);
     buildUi();
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
-    FormPurchase = new TFormPurchase(this);
-    FormSale = new TFormSale(this);
+    FormPurchase = new TFormPurchase(State, this);
+    FormSale = new TFormSale(State, this);
+    // The dialogs and the other windows change the state; the lists follow.
+    connect(&State, &ProgramState::dataChanged, this, &TFormMain::rebuildView);
+    connect(&State, &ProgramState::walletsChanged, this, [this] {
+        RebuildPortfolios();
+        setWalletCommands();
+    });
+    connect(&State, &ProgramState::walletChosen, this, &TFormMain::onWalletChosen);
 }
 
 TFormMain::~TFormMain() {
@@ -594,36 +600,26 @@ void TFormMain::connectCommands() {
 }
 
 void TFormMain::FormCreate(bool withSender) {
-    Alerty.clear();
+    FCall.cancel(); // a refresh of the previous state is of no use now
     Blokada = true;
-    Separator = platform::DetectSeparator();
-    // Every change is on disk already; the files may since have been replaced by an import,
-    // so the previous instance must not write its content over them.
-    if (DataBase)
-        DataBase->Abandon();
-    DataBase.reset();
-    DataBase = std::make_unique<TDataBase>();
     Data.clear();
     Data1.clear();
+    FCompanyRows.clear();
     FHeld = Held::Unknown;
-    FPendingFetch = FPendingRebuild = false;
-    Configuration = std::make_unique<platform::IniFile>(
-        QDir(platform::ProfileDir()).filePath(QStringLiteral("tarvset.ini")));
+    State.Load();
     if (withSender) {
         if (!FormularzPowitalny)
             FormularzPowitalny = std::make_unique<TFormularzPowitalny>();
         FormularzPowitalny->show();
-        QCoreApplication::processEvents();
     }
     readSettings();
-    QCoreApplication::processEvents();
-    if (DataBase->GetWalletCount() == 0)
-        DataBase->AddWallet(QStringLiteral("Mój pierwszy portfel"), 50000);
     RebuildPortfolios();
-    ComboBox->setCurrentIndex(Settings.Wallet < ComboBox->count() ? Settings.Wallet : -1);
-    loadCapital();
-    L0->setText(QStringLiteral("Środki dostępne na zakup akcji: ") + views::Amount(Capital));
-    Net = true;
+    const int position = State.Settings.Wallet;
+    ComboBox->setCurrentIndex(position < ComboBox->count() ? position : -1);
+    State.ChooseWallet(WalletNumber());
+    FPendingFetch = FPendingRebuild = false;
+    L0->setText(QStringLiteral("Środki dostępne na zakup akcji: ") +
+                views::Amount(State.Capital()));
     Blokada = false;
     checkViewButton();
     TimerTimer();
@@ -631,36 +627,30 @@ void TFormMain::FormCreate(bool withSender) {
 }
 
 void TFormMain::readSettings() {
-    Settings.Read(*Configuration);
+    const MainSettings& settings = State.Settings;
     applyColumnWidths();
     if (!FActivated || !isVisible()) {
-        move(Settings.Left, Settings.Top);
-        resize(Settings.Width, Settings.Height);
+        move(settings.Left, settings.Top);
+        resize(settings.Width, settings.Height);
     }
-    Tax = Settings.Tax;
-    MinTax = Settings.MinTax;
     // A view or sort column that no list has (a damaged file) gives the default.
-    Index = views::IsView(Settings.TabSet) ? Settings.TabSet : views::DefaultView;
-    Sort = Settings.Sort >= 0 && Settings.Sort < views::CompanyColumnCount ? Settings.Sort : 0;
-    SortIndex = Settings.SortIndex >= 0 && Settings.SortIndex < views::IndexColumnCount
-                    ? Settings.SortIndex
+    Index = views::IsView(settings.TabSet) ? settings.TabSet : views::DefaultView;
+    Sort = settings.Sort >= 0 && settings.Sort < views::CompanyColumnCount ? settings.Sort : 0;
+    SortIndex = settings.SortIndex >= 0 && settings.SortIndex < views::IndexColumnCount
+                    ? settings.SortIndex
                     : 0;
-    Direction1 = Settings.Direction1;
-    Direction2 = Settings.Direction2;
-    Theme = Settings.Theme;
-    Timer->setInterval(Settings.Frequency > 0 ? Settings.Frequency : 300000);
+    Direction1 = settings.Direction1;
+    Direction2 = settings.Direction2;
+    Theme = settings.Theme;
+    Timer->setInterval(settings.Frequency > 0 ? settings.Frequency : 300000);
     Timer->start();
-    Server = Settings.Server;
-    Hint = Settings.Hint;
-    Update = Settings.Update;
-    platform::setDefaultHttpTimeout(Settings.Timeout);
 }
 
 void TFormMain::applyColumnWidths() {
     for (int c = 0; c < MainSettings::CompanyColumns; ++c)
-        ListView->setColumnWidthOrHide(c, Settings.Column[c]);
+        ListView->setColumnWidthOrHide(c, State.Settings.Column[c]);
     for (int c = 0; c < MainSettings::IndexColumns; ++c)
-        ListView1->setColumnWidthOrHide(c, Settings.ColumnIndex[c]);
+        ListView1->setColumnWidthOrHide(c, State.Settings.ColumnIndex[c]);
 }
 
 void TFormMain::RebuildPortfolios() {
@@ -686,13 +676,14 @@ void TFormMain::RebuildPortfolios() {
     ComboBox->addItem(views::AllWallets(), 0);
     // Each item carries its portfolio's number: a portfolio without a name is not offered, so
     // positions and numbers may differ.
-    for (int n = 1; n <= DataBase->GetWalletCount(); ++n) {
-        const QString name = DataBase->GetWallet(n).Name;
-        if (name.isEmpty())
-            continue;
-        connect(addEntry(name, n), &QAction::triggered, this, [this, n] { SubMenuChange(n); });
-        ComboBox->addItem(name, n);
+    for (const ProgramState::WalletEntry& wallet : State.Wallets()) {
+        connect(addEntry(wallet.name, wallet.number), &QAction::triggered, this,
+                [this, n = wallet.number] { SubMenuChange(n); });
+        ComboBox->addItem(wallet.name, wallet.number);
     }
+    // The chosen portfolio stays chosen when the list changes around it.
+    if (State.Wallet() > 0)
+        ComboBox->setCurrentIndex(ComboBox->findData(State.Wallet()));
 }
 
 void TFormMain::FormActivate() {
@@ -701,57 +692,50 @@ void TFormMain::FormActivate() {
     FActivated = true;
     SprawdzSesje();
     FormularzPowitalny.reset();
-    if (Settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
+    if (State.Settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
         TrayIcon->show();
     TimerAlert->start();
     TimerUpDate->start();
 }
 
-void TFormMain::writeSettings() {
+void TFormMain::storeSettings() {
+    MainSettings& settings = State.Settings;
     for (int c = 0; c < MainSettings::CompanyColumns; ++c)
-        Settings.Column[c] = ListView->columnWidthOrZero(c);
+        settings.Column[c] = ListView->columnWidthOrZero(c);
     for (int c = 0; c < MainSettings::IndexColumns; ++c)
-        Settings.ColumnIndex[c] = ListView1->columnWidthOrZero(c);
-    Settings.Tax = Tax;
-    Settings.MinTax = MinTax;
-    Settings.Frequency = Timer->interval();
-    Settings.Server = Server;
-    Settings.Hint = Hint;
-    Settings.Update = Update;
-    Settings.Version = GetMinorVersion();
-    Settings.TabSet = Index;
-    Settings.Sort = Sort;
-    Settings.SortIndex = SortIndex;
-    Settings.Direction1 = Direction1;
-    Settings.Direction2 = Direction2;
+        settings.ColumnIndex[c] = ListView1->columnWidthOrZero(c);
+    settings.Frequency = Timer->interval();
+    settings.TabSet = Index;
+    settings.Sort = Sort;
+    settings.SortIndex = SortIndex;
+    settings.Direction1 = Direction1;
+    settings.Direction2 = Direction2;
     const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    Settings.Left = g.x();
-    Settings.Top = g.y();
-    Settings.Width = g.width();
-    Settings.Height = g.height();
-    Settings.Wallet = ComboBox->currentIndex();
+    settings.Left = g.x();
+    settings.Top = g.y();
+    settings.Width = g.width();
+    settings.Height = g.height();
+    settings.Wallet = ComboBox->currentIndex();
     // A desktop without a tray keeps the option as it was chosen.
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        Settings.ToTrayIcon = TrayIcon->isVisible();
-    Settings.Theme = Theme;
-    Settings.Orientation = CurrentPrinterOrientation() == QPageLayout::Landscape ? 0 : 1;
-    Settings.Write(*Configuration);
+        settings.ToTrayIcon = TrayIcon->isVisible();
+    settings.Theme = Theme;
+    settings.Orientation = CurrentPrinterOrientation() == QPageLayout::Landscape ? 0 : 1;
 }
 
 void TFormMain::FormDestroy() {
     if (FDestroyed)
         return;
     FDestroyed = true;
+    FCall.cancel();
     Timer->stop();
     TimerAlert->stop();
     TimerUpDate->stop();
-    if (Net && Configuration)
-        writeSettings();
-    Configuration.reset();
+    if (State.Net && State.loaded())
+        storeSettings();
+    State.Shutdown(); // writes the settings (while Net is set) and the record files
     Data.clear();
     Data1.clear();
-    DataBase.reset(); // writes the three record files
-    Alerty.clear();
     TrayIcon->hide();
 }
 
@@ -797,26 +781,6 @@ int TFormMain::WalletNumber() const {
     return ComboBox->currentIndex() > 0 ? ComboBox->currentData().toInt() : 0;
 }
 
-std::vector<TRecord> TFormMain::openLots() const {
-    std::vector<TRecord> lots;
-    const int count = DataBase->GetCount();
-    lots.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        lots.push_back(DataBase->Get(i));
-    return lots;
-}
-
-void TFormMain::loadCapital() {
-    const int number = WalletNumber();
-    if (number >= 1 && number <= DataBase->GetWalletCount())
-        Capital = DataBase->GetWallet(number).Capital;
-}
-
-bool TFormMain::hasAlert(const QString& name) const {
-    return Configuration && Configuration->ReadBool(QStringLiteral("Alerts"),
-                                                    QStringLiteral("Company.") + name, false);
-}
-
 void TFormMain::applyStatus(const views::StatusTexts& texts) {
     L0->setText(texts.funds);
     L1->setText(texts.value);
@@ -839,20 +803,13 @@ bool TFormMain::startRefresh(bool fetch) {
     }
     Blokada = true;
     L3->setText(QStringLiteral("Proszę czekać..."));
-    QCoreApplication::processEvents();
-    return !FDestroyed; // the program may have ended meanwhile
+    return true;
 }
 
 void TFormMain::finishRefresh() {
     Blokada = false;
     SprawdzSesje();
     emit refreshed();
-    if (FCloseRequested) {
-        FCloseRequested = false;
-        FPendingFetch = FPendingRebuild = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
     if (FPendingFetch || FPendingRebuild) {
         const bool fetch = FPendingFetch;
         FPendingFetch = FPendingRebuild = false;
@@ -861,12 +818,17 @@ void TFormMain::finishRefresh() {
                 return;
             if (fetch)
                 TimerTimer();
-            else if (Index <= 0)
-                GetData1(false);
             else
-                GetData(-1);
+                rebuildView();
         });
     }
+}
+
+void TFormMain::rebuildView() {
+    if (Index <= 0)
+        GetData1(false);
+    else
+        GetData(-1);
 }
 
 void TFormMain::fetchFailed() {
@@ -875,39 +837,67 @@ void TFormMain::fetchFailed() {
     L3->setText(QStringLiteral("Błąd!"));
 }
 
+namespace {
+// The records of a company answer that can be trusted, written back as 21-line records: a
+// broken record is left out and a last price no one can trade at reads "-".
+QStringList CheckedCompanies(const std::vector<feed::CompanyQuote>& quotes) {
+    QStringList lines;
+    lines.reserve(qsizetype(quotes.size()) * feed::CompanyLines);
+    for (const feed::CompanyQuote& q : quotes) {
+        for (int c = 0; c < feed::QuoteColumnCount; ++c)
+            lines.append(c == feed::QLast && q.last() != 0 && !q.tradePrice()
+                             ? QStringLiteral("-")
+                             : q.cells[std::size_t(c)]);
+        for (int c = feed::QuoteColumnCount; c < feed::CompanyLines; ++c)
+            lines.append(QString());
+    }
+    return lines;
+}
+
+QStringList CheckedIndices(const std::vector<feed::IndexQuote>& quotes) {
+    QStringList lines;
+    lines.reserve(qsizetype(quotes.size()) * feed::IndexLines);
+    for (const feed::IndexQuote& q : quotes) {
+        for (const QString& cell : q.cells)
+            lines.append(cell);
+        for (int c = feed::IndexQuoteColumnCount; c < feed::IndexLines; ++c)
+            lines.append(QString());
+    }
+    return lines;
+}
+} // namespace
+
 void TFormMain::GetData(int TabIndex) {
     // Rebuilding from an index answer would read it as companies: fetch the view instead.
     if (TabIndex <= 0 && FHeld == Held::Indices && views::IsView(Index) && Index > 0)
         TabIndex = Index;
     if (!startRefresh(TabIndex > 0))
         return;
-    if (TabIndex > 0) {
-        QStringList answer;
-        bool ok = true;
-        try {
-            answer = feed::Normalise(feed::GetDataP2P(TabIndex - 1), Separator);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (FDestroyed)
-            return; // the program ended while the server was asked
-        if (!ok) {
-            fetchFailed();
-            if (FDestroyed)
-                return;
-            finishRefresh();
-            return;
-        }
-        Data = answer;
-        FHeld = Held::Companies;
-        QCoreApplication::processEvents();
-        if (FDestroyed)
-            return;
+    if (TabIndex <= 0) {
+        showCompanies(TabIndex);
+        return;
     }
+    FCall = feed::GetAsync(feed::QuoteUrl(feed::CompanyListQuery(TabIndex - 1)), this,
+                           [this, TabIndex](const feed::FetchResult& result) {
+                               if (!result.ok) {
+                                   fetchFailed();
+                                   finishRefresh();
+                                   return;
+                               }
+                               const auto quotes = feed::ParseCompanies(
+                                   feed::Normalise(result.text, State.Separator));
+                               Data = CheckedCompanies(quotes);
+                               FHeld = Held::Companies;
+                               if (TabIndex - 1 == feed::AllCompanies)
+                                   State.SetCompanies(quotes);
+                               showCompanies(TabIndex);
+                           });
+}
 
+void TFormMain::showCompanies(int TabIndex) {
     const views::WalletChoice choice = Choice();
     const bool onlyHeld = TabIndex == views::MyInvestmentsView || Index == views::MyInvestmentsView;
-    views::CompanyMerge merged = views::MergeLots(Data, openLots(), choice, onlyHeld);
+    views::CompanyMerge merged = views::MergeLots(Data, State.OpenLots(), choice, onlyHeld);
     bool failed = false;
     try {
         views::SortRecords(merged.lines, views::CompanyColumnCount, Sort, Direction2,
@@ -917,11 +907,12 @@ void TFormMain::GetData(int TabIndex) {
     }
     if (!failed) {
         const auto rows = views::CompanyRows(
-            merged.lines, choice, [this](const QString& name) { return hasAlert(name); });
+            merged.lines, choice, [this](const QString& name) { return State.HasAlert(name); });
         fillCompanyList(rows, onlyHeld);
         if (choice.single())
-            loadCapital();
-        applyStatus(views::CompanyStatus(TabIndex, choice, Capital, merged.value, merged.profit));
+            State.ReloadCapital();
+        applyStatus(
+            views::CompanyStatus(TabIndex, choice, State.Capital(), merged.value, merged.profit));
         L3->clear();
     } else {
         L3->setText(QStringLiteral("Błąd!"));
@@ -936,6 +927,7 @@ void TFormMain::GetData(int TabIndex) {
 }
 
 void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recreate) {
+    FCompanyRows = rows;
     ListView->setUpdatesEnabled(false);
     const QSignalBlocker block(ListView);
     if (recreate || ListView->topLevelItemCount() != int(rows.size())) {
@@ -966,42 +958,43 @@ void TFormMain::GetData1(bool refresh) {
         refresh = true;
     if (!startRefresh(refresh))
         return;
-    if (refresh) {
-        bool ok = true;
-        try {
-            QStringList indices = feed::Normalise(feed::GetData1P2P(), Separator);
-            if (FDestroyed)
-                return;
-            Data = indices;
-            FHeld = Held::Indices;
-            QCoreApplication::processEvents();
-            if (FDestroyed)
-                return;
-            QStringList companies =
-                feed::Normalise(feed::GetDataP2P(feed::AllCompanies), Separator);
-            if (FDestroyed)
-                return;
-            Data1 = companies;
-            QCoreApplication::processEvents();
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (FDestroyed)
-            return;
-        if (!ok) {
-            fetchFailed();
-            if (FDestroyed)
-                return;
-            setWindowTitle(views::Caption(-1));
-            finishRefresh();
-            return;
-        }
+    if (!refresh) {
+        showIndices();
+        return;
     }
+    auto failed = [this] {
+        fetchFailed();
+        setWindowTitle(views::Caption(-1));
+        finishRefresh();
+    };
+    // The indices first, then every company for the holdings; a list whose request failed
+    // keeps its previous content.
+    FCall = feed::GetAsync(
+        feed::QuoteUrl(feed::IndexListQuery()), this,
+        [this, failed](const feed::FetchResult& indices) {
+            if (!indices.ok)
+                return failed();
+            Data =
+                CheckedIndices(feed::ParseIndices(feed::Normalise(indices.text, State.Separator)));
+            FHeld = Held::Indices;
+            FCall = feed::GetAsync(feed::QuoteUrl(feed::CompanyListQuery(feed::AllCompanies)), this,
+                                   [this, failed](const feed::FetchResult& companies) {
+                                       if (!companies.ok)
+                                           return failed();
+                                       auto quotes = feed::ParseCompanies(
+                                           feed::Normalise(companies.text, State.Separator));
+                                       Data1 = CheckedCompanies(quotes);
+                                       State.SetCompanies(std::move(quotes));
+                                       showIndices();
+                                   });
+        });
+}
 
+void TFormMain::showIndices() {
     const views::WalletChoice choice = Choice();
     views::IndexHoldings holdings;
     try {
-        holdings = views::ComputeIndexHoldings(Data, Data1, openLots(), choice);
+        holdings = views::ComputeIndexHoldings(Data, Data1, State.OpenLots(), choice);
         views::SortRecords(holdings.lines, views::IndexColumnCount, SortIndex, Direction1,
                            views::IsIndexTextColumn(SortIndex));
     } catch (const std::exception&) {
@@ -1014,8 +1007,8 @@ void TFormMain::GetData1(bool refresh) {
     Data = holdings.lines;
     fillIndexList(views::ShownIndexRows(holdings.lines));
     if (choice.single())
-        loadCapital();
-    applyStatus(views::IndexStatus(choice, Capital, holdings.value, holdings.profit));
+        State.ReloadCapital();
+    applyStatus(views::IndexStatus(choice, State.Capital(), holdings.value, holdings.profit));
     L3->clear();
     setWindowTitle(views::Caption(views::IndexView));
     button(QStringLiteral("ToolButton5"))->setText(QStringLiteral("&Wykres\nindeksu"));
@@ -1179,11 +1172,17 @@ void TFormMain::ListView1ColumnClick(int column) {
 }
 
 void TFormMain::ComboBoxChange() {
+    State.ChooseWallet(WalletNumber());
+}
+
+// The state's chosen portfolio changed (here or in a dialog): the chooser and the list follow.
+void TFormMain::onWalletChosen(int number) {
+    if (WalletNumber() != number && (number > 0 || ComboBox->currentIndex() > 0)) {
+        const QSignalBlocker block(ComboBox);
+        ComboBox->setCurrentIndex(std::max(0, ComboBox->findData(number)));
+    }
     setWalletCommands();
-    if (Index < 1)
-        GetData1(false);
-    else
-        GetData(-1);
+    rebuildView();
 }
 
 void TFormMain::SubMenuChange(int number) {
@@ -1199,7 +1198,29 @@ void TFormMain::Mojewszystkieinwestycje1Click() {
     ComboBoxChange();
 }
 
+std::optional<trade::SelectedQuote> TFormMain::SelectedQuote() const {
+    QTreeWidgetItem* item = selectedRow(ListView);
+    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
+    if (position < 0 || position >= int(FCompanyRows.size()))
+        return std::nullopt;
+    const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+    trade::SelectedQuote row;
+    row.company = cells[views::CName];
+    row.price = trade::ParsePrice(cells[views::CLastPrice]);
+    row.index = trade::ViewName(views::Caption(Index));
+    if (!cells[views::CId].isEmpty()) {
+        row.lot = cells[views::CId];
+        row.wallet = cells[views::CWallet];
+        row.held = trade::ParseShares(cells[views::CShares]);
+    }
+    return row;
+}
+
 bool TFormMain::CanOpenPurchase() {
+    const std::optional<trade::SelectedQuote> row = SelectedQuote();
+    if (!row)
+        return false;
+    FormPurchase->SetRow(*row);
     return FormPurchase->SprawdzCzyMoznaKupic();
 }
 
@@ -1208,16 +1229,20 @@ void TFormMain::OpenPurchaseDialog() {
 }
 
 void TFormMain::OpenSaleDialog() {
+    const std::optional<trade::SelectedQuote> row = SelectedQuote();
+    if (!row)
+        return;
+    FormSale->SetRow(*row);
     FormSale->exec();
 }
 
 void TFormMain::OpenNewWalletDialog() {
-    TFormWallet dialog(this);
+    TFormWallet dialog(State, this);
     dialog.exec();
 }
 
 void TFormMain::OpenEditWalletDialog() {
-    TFormEditWallet dialog(this);
+    TFormEditWallet dialog(State, this);
     dialog.exec();
 }
 
@@ -1370,33 +1395,34 @@ void TFormMain::SpeedButton8Click() {
         return;
     FDeleting = true;
     L3->setText(QStringLiteral("Proszę czekać..."));
-    QStringList companies;
-    bool ok = true;
-    try {
-        companies = feed::Normalise(feed::GetDataP2P(feed::AllCompanies), Separator);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (FDestroyed)
-        return;
-    if (!ok) {
-        fetchFailed(); // nothing is sold without prices
-        FDeleting = false;
-        return;
-    }
-    // The chooser may have been changed while the prices were asked for: delete what was asked.
-    const QString wallet = ComboBox->currentText();
+    // Nothing is sold without prices: the lots are valued at the prices of this answer.
     const int number = WalletNumber();
-    for (const views::SaleOrder& order :
-         views::DeletionPlan(companies, openLots(), wallet, Tax, MinTax))
-        DataBase->Sale(order.id, order.numberOf, order.price, order.commission);
-    DataBase->DeleteWallet(number);
-    RebuildPortfolios();
-    ComboBox->setCurrentIndex(0);
-    FDeleting = false;
-    if (!Blokada)
-        L3->clear();
-    ComboBoxChange();
+    const QString wallet = State.DataBase().GetWallet(number).Name;
+    feed::GetAsync(feed::QuoteUrl(feed::CompanyListQuery(feed::AllCompanies)), this,
+                   [this, number, wallet](const feed::FetchResult& result) {
+                       FDeleting = false;
+                       if (!result.ok) {
+                           fetchFailed();
+                           return;
+                       }
+                       // The portfolio may have gone or changed meanwhile: only the one asked about
+                       // goes.
+                       if (number > State.DataBase().GetWalletCount() ||
+                           State.DataBase().GetWallet(number).Name != wallet)
+                           return;
+                       const QStringList companies = CheckedCompanies(
+                           feed::ParseCompanies(feed::Normalise(result.text, State.Separator)));
+                       for (const views::SaleOrder& order : views::DeletionPlan(
+                                companies, State.OpenLots(), wallet, State.Tax(), State.MinTax()))
+                           State.DataBase().Sale(order.id, order.numberOf, order.price,
+                                                 order.commission);
+                       State.DataBase().DeleteWallet(number);
+                       if (!Blokada)
+                           L3->clear();
+                       ComboBox->setCurrentIndex(0);
+                       State.ChooseWallet(0);
+                       State.NotifyWalletsChanged();
+                   });
 }
 
 void TFormMain::openWeb(const QString& url) {
@@ -1451,12 +1477,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (Blokada) {
-        // A refresh is waiting for the server; close as soon as it returns.
-        FCloseRequested = true;
-        event->ignore();
-        return;
-    }
+    // A request under way is dropped: its answer is of no use to a closed program.
     FormDestroy();
     event->accept();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/MainSettings.h"
 #include "app/Views.h"
-#include "data/DataBase.h"
-#include "platform/IniFile.h"
+#include "platform/Http.h"
+#include "state/ProgramState.h"
+#include "trade/Trading.h"
 
 #include <QAction>
 #include <QChar>
@@ -26,28 +26,31 @@ class TFormPurchase;
 class TFormSale;
 class TFormularzPowitalny;
 
-// The main window: owner of the program's run-time state (settings, database, quote answers,
-// current view, timers) and of the two lists of quotes.
+// The main window: shows the program state (portfolios, quotes, settings) in its two lists of
+// quotes and commands it; the state itself lives in ProgramState.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    explicit TFormMain(ProgramState& state, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Creation (withSender) and re-initialisation (no sender: no welcome window; the timers keep
-    // running) of the window's state from the record files and tarvset.ini.
+    // running) of the state from the record files and tarvset.ini, and of the window from it.
     void FormCreate(bool withSender);
     // First activation: session indicator, welcome window closed, tray icon, tip of the day,
     // alert and update timers.
     void FormActivate();
-    // Shutdown: settings written (while Net is set), record files written. Runs once.
+    // Shutdown: the window's layout into the settings, settings written (while Net is set),
+    // record files written. Runs once.
     void FormDestroy();
 
     void SetTheme(int AIndex);
 
     // Views (company list / index list) and their refresh. GetData(view) fetches the companies
     // of a view, GetData(-1) rebuilds from the answer held; GetData1(true) fetches the indices
-    // and all companies, GetData1(false) rebuilds. A call while a refresh runs is done after it.
+    // and all companies, GetData1(false) rebuilds. A fetch runs in the background: the window
+    // keeps working and the list is rebuilt when the answer arrives. A call while a refresh
+    // runs is done after it.
     void GetData(int TabIndex);
     void GetData1(bool refresh);
     void TimerTimer();
@@ -96,25 +99,18 @@ public:
     enum class Dialog { Purchase, Sale, EditPurchase, Calculator, NewWallet, EditWallet };
     Q_ENUM(Dialog)
 
-    // State shared with the dialogs.
-    std::unique_ptr<platform::IniFile> Configuration;
-    std::unique_ptr<TDataBase> DataBase;
-    QStringList Data;  // normalised answer of the current view
-    QStringList Data1; // normalised all-companies answer
-    QStringList Alerty;
-    MainSettings Settings; // as read at start-up and written at shutdown
-    double Capital = 0;
-    double Tax = 0.25;
-    double MinTax = 2.5;
-    int Server = 0;
+    ProgramState& State;
+
+    // The answers the lists are built from (normalised, records checked).
+    QStringList Data;  // the current view's answer
+    QStringList Data1; // the all-companies answer
+    // The view shown and its sort; kept in State.Settings at shutdown.
     int Sort = 0, SortIndex = 0, Direction1 = 0, Direction2 = 0;
     int Index = 4;
-    bool Hint = true;
-    bool Update = true;
-    bool Net = false;
-    bool Blokada = false;
     int Theme = 0;
-    QChar Separator = QLatin1Char(',');
+    bool Blokada = false; // a refresh is running
+    // Whether a refresh or a portfolio deletion is waiting for the server.
+    bool Busy() const { return Blokada || FDeleting; }
 
     // Controls under their designer names.
     TListView* ListView = nullptr;  // companies
@@ -140,6 +136,10 @@ public:
     QMenu* PopupMenu1 = nullptr;    // company list popup
     QMenu* PopupMenu2 = nullptr;    // index list popup
     QMenu* TrayMenu = nullptr;
+    // The selected row of the company list as the trading dialogs take it; nothing when no
+    // row is selected.
+    std::optional<trade::SelectedQuote> SelectedQuote() const;
+
     // The dialogs that live for the whole run.
     TFormPurchase* FormPurchase = nullptr;
     TFormSale* FormSale = nullptr;
@@ -174,7 +174,11 @@ private:
     QToolButton* addToolButton(QWidget* bar, const QString& name, const QString& caption,
                                const QIcon& icon, const QString& hint = {});
     void readSettings();
-    void writeSettings();
+    void storeSettings();
+    void rebuildView();
+    void onWalletChosen(int number);
+    void showCompanies(int TabIndex);
+    void showIndices();
     void applyColumnWidths();
 
     // The dialogs of the commands; the trading and portfolio windows are opened here.
@@ -213,10 +217,7 @@ private:
     void showList(bool indexList);
     void checkViewButton();
     QTreeWidgetItem* selectedRow(const TListView* list) const;
-    std::vector<TRecord> openLots() const;
     void applyStatus(const views::StatusTexts& texts);
-    void loadCapital();
-    bool hasAlert(const QString& name) const;
     void fillCompanyList(const std::vector<views::Row>& rows, bool recreate);
     void fillIndexList(const std::vector<views::Row>& rows);
     void fetchFailed();
@@ -227,7 +228,8 @@ private:
     std::unique_ptr<TFormularzPowitalny> FormularzPowitalny;
     bool FActivated = false;
     bool FDestroyed = false;
-    bool FCloseRequested = false; // a close asked for while a refresh ran
+    platform::HttpCall FCall;             // the refresh's request under way
+    std::vector<views::Row> FCompanyRows; // what the company list shows, row by row
     QList<QAction*> FPortfolioActions;
     // What Data holds: the answer of a company view, of the index list, or nothing known.
     enum class Held { Unknown, Companies, Indices };

@@ -7,10 +7,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
 namespace {
+
+// The window a dialog is shown over: the active one, unless that is the welcome window, which
+// goes away on its own.
+QWidget* DialogParent() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::SplashScreen)
+        return nullptr;
+    return active;
+}
 
 platform::Answer showMessage(const platform::MessageRequest& request) {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -43,8 +53,12 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
     }
     QString text = request.text;
     text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    QMessageBox box(icon, request.title, text, buttons, QApplication::activeWindow());
-    switch (box.exec()) {
+    // Held through a guard: a parent that goes while the box is open (the welcome window
+    // closed on the main window's first activation) takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, request.title, text, buttons, DialogParent());
+    const int answer = box->exec();
+    delete box;
+    switch (answer) {
     case QMessageBox::Yes:
         return platform::Answer::Yes;
     case QMessageBox::No:
@@ -57,7 +71,7 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
 }
 
 platform::FileAnswer showFileDialog(const platform::FileRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    QFileDialog dialog(DialogParent(), request.title);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.filters);

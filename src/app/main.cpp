@@ -1,16 +1,18 @@
 #include "app/FormMain.h"
-#include "app/Pictures.h"
 #include "app/UiPlatform.h"
+#include "state/ProgramState.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
 
     InstallUiPlatform();
 
-    TFormMain form;
+    ProgramState state;
+    TFormMain form(state);
 
     // SIGTERM and SIGINT end the program as a normal close, also during a modal dialog and
     // during the start-up (whose first refresh may show a message).
@@ -63,12 +66,17 @@ int main(int argc, char** argv) {
     form.show();
     // For the start-up benchmark: the moment the main view with its quotes is first painted.
     const QString probe = qEnvironmentVariable("TARVELIO_STARTUP_PROBE");
-    if (!probe.isEmpty())
-        QTimer::singleShot(0, &form, [&form, probe] {
+    if (!probe.isEmpty()) {
+        auto written = std::make_shared<bool>(false);
+        QObject::connect(&form, &TFormMain::refreshed, &form, [&form, probe, written] {
+            if (*written)
+                return;
+            *written = true;
             form.repaint();
             QFile file(probe);
             if (file.open(QIODevice::WriteOnly))
                 file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
         });
+    }
     return app.exec();
 }

@@ -40,19 +40,24 @@ QString WithCacheBuster(const QString& url) {
            QString::number(QRandomGenerator::global()->bounded(1000000));
 }
 
-QString Get(const QString& url) {
-    const platform::HttpReply reply = platform::HttpGet(QUrl(WithCacheBuster(url)));
-    if (!reply.ok)
-        throw FetchError(reply.error.toStdString());
-    return reply.text;
+platform::HttpCall GetAsync(const QString& url, QObject* context,
+                            std::function<void(const FetchResult&)> done, qint64 maxBytes) {
+    platform::HttpOptions options;
+    options.maxBytes = maxBytes;
+    return platform::HttpGetAsync(
+        QUrl(WithCacheBuster(url)), context,
+        [done = std::move(done)](const platform::HttpReply& reply) {
+            done(FetchResult{reply.ok, reply.text, reply.error});
+        },
+        options);
 }
 
-QString GetDataP2P(int index) {
-    return Get(QuoteUrl(QStringLiteral("version=7&index=") + QString::number(index)));
+QString CompanyListQuery(int index) {
+    return QStringLiteral("version=7&index=") + QString::number(index);
 }
 
-QString GetData1P2P() {
-    return Get(QuoteUrl(QStringLiteral("version=8&index=-1")));
+QString IndexListQuery() {
+    return QStringLiteral("version=8&index=-1");
 }
 
 QStringList Normalise(const QString& answer, QChar separator) {

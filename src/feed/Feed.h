@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Http.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 // The quote server client: the one fetch operation, the main window's two list requests,
@@ -25,13 +28,26 @@ struct NumberError : std::runtime_error {
 // "/notowania/notowania.php?" + query on the quote server, without the "p" key.
 QString QuoteUrl(const QString& query);
 
-// Appends "&p=" and a random number below 1000000 and GETs the URL. Throws FetchError.
-// Safe to call from a worker thread.
-QString Get(const QString& url);
+// The outcome of one request to the quote server: the answer text, or what went wrong.
+struct FetchResult {
+    bool ok = false;
+    QString text;
+    QString error;
+};
+
+// Largest answer accepted from the quote server; a longer one fails like a lost connection.
+inline constexpr qint64 MaxAnswerBytes = 4 * 1024 * 1024;
+
+// Appends "&p=" and a random number below 1000000 and GETs the URL without blocking: `done`
+// runs later on the calling thread, unless `context` is gone first or the call is cancelled.
+// Works on any thread that runs an event loop (the alert check's worker thread too).
+platform::HttpCall GetAsync(const QString& url, QObject* context,
+                            std::function<void(const FetchResult&)> done,
+                            qint64 maxBytes = MaxAnswerBytes);
 QString WithCacheBuster(const QString& url);
 
-QString GetDataP2P(int index); // company list number index ("version=7&index=" + index)
-QString GetData1P2P();         // index list ("version=8&index=-1")
+QString CompanyListQuery(int index); // "version=7&index=" + index
+QString IndexListQuery();            // "version=8&index=-1"
 
 // Normalises an answer into lines: "." -> ","; split on CR LF / LF / CR; blanks removed;
 // with separator '.' every "," -> ".". Numbers then carry the user's decimal separator.

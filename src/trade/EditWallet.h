@@ -1,40 +1,24 @@
 #pragma once
 
-#include "app/FormBase.h"
-
-class QLineEdit;
-class QPushButton;
-class TFormMain;
+#include "trade/Wallet.h"
 
 // The name and available funds of the portfolio chosen in the main window.
-class TFormEditWallet : public TFormBase {
+class TFormEditWallet : public TWalletForm {
     Q_OBJECT
 public:
-    explicit TFormEditWallet(TFormMain* main);
+    TFormEditWallet(ProgramState& state, QWidget* parent);
 
-    // The opening: the portfolio's name and funds. Runs each time the dialog is shown.
-    void FormShow();
+    // The portfolio's name and funds.
+    void FormShow() override;
     // The checks of the name and of the amount field.
     void EditChange();
     void Edit1Change();
     // Applies the changes after asking.
-    void Button1Click();
-
-    QLineEdit* Edit = nullptr;  // name
-    QLineEdit* Edit1 = nullptr; // available funds
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
+    void Button1Click() override;
 
     bool change = false;     // anything was edited
     bool changeName = false; // the name was edited
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Check();
-    void EnterPressed();
-
-    TFormMain* FMain;
 };

@@ -1,14 +1,14 @@
 #include "trade/Purchase.h"
 
-#include "app/FormMain.h"
-#include "app/Pictures.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "state/ProgramState.h"
 #include "trade/Commission.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
+#include "ui/Pictures.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,7 +28,8 @@ const QString NoPrice =
 
 } // namespace
 
-TFormPurchase::TFormPurchase(TFormMain* main) : TFormBase(main), FMain(main) {
+TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
+    : TFormBase(parent), FState(state) {
     setObjectName(QStringLiteral("FormPurchase"));
     EditKwotaInw = new QLineEdit(this);
     EditKwotaInw->setObjectName(QStringLiteral("EditKwotaInw"));
@@ -74,19 +75,13 @@ TFormPurchase::TFormPurchase(TFormMain* main) : TFormBase(main), FMain(main) {
     connect(Button3, &QPushButton::clicked, this, [] { trade::OpenHelp(QStringLiteral("Kupno")); });
 }
 
-void TFormPurchase::ReadRow() {
-    const QTreeWidgetItem* row = trade::SelectedRow(*FMain);
-    FCompany = row ? row->text(0) : QString();
-    FPrice = row ? trade::ParsePrice(row->text(8)) : std::nullopt;
-}
-
 bool TFormPurchase::SprawdzCzyMoznaKupic() {
-    ReadRow();
-    if (!FPrice) {
+    if (!FRow.price) {
         platform::MessageBox(NoPrice);
         return false;
     }
-    if (commission::MaxAffordable(FMain->Capital, *FPrice, FMain->Tax, FMain->MinTax) < 1) {
+    if (commission::MaxAffordable(FState.Capital(), *FRow.price, FState.Tax(), FState.MinTax()) <
+        1) {
         platform::MessageBox(NoFunds);
         return false;
     }
@@ -103,17 +98,11 @@ void TFormPurchase::showEvent(QShowEvent* event) {
 
 void TFormPurchase::FormShow() {
     MoznaZmienicKwoteInw = true;
-    ReadRow();
-    setWindowTitle(FCompany);
-    {
-        const QSignalBlocker block(ComboBox);
-        ComboBox->clear();
-        for (int i = 0; i < FMain->ComboBox->count(); ++i)
-            ComboBox->addItem(FMain->ComboBox->itemText(i), FMain->ComboBox->itemData(i));
-        ComboBox->setCurrentIndex(FMain->ComboBox->currentIndex());
-    }
-    const int n =
-        FPrice ? commission::MaxAffordable(FMain->Capital, *FPrice, FMain->Tax, FMain->MinTax) : 0;
+    setWindowTitle(FRow.company);
+    trade::FillWalletChooser(ComboBox, FState);
+    const int n = FRow.price ? commission::MaxAffordable(FState.Capital(), *FRow.price,
+                                                         FState.Tax(), FState.MinTax())
+                             : 0;
     {
         const QSignalBlocker block(Edit);
         Edit->setText(n > 0 ? QString::number(n) : QString());
@@ -121,7 +110,7 @@ void TFormPurchase::FormShow() {
     EditChange();
     if (n < 1) {
         Button1->setEnabled(false);
-        platform::MessageBox(FPrice ? NoFunds : NoPrice);
+        platform::MessageBox(FRow.price ? NoFunds : NoPrice);
     }
     EditKwotaInw->setFocus();
 }
@@ -129,8 +118,8 @@ void TFormPurchase::FormShow() {
 void TFormPurchase::EditChange() {
     const QSignalBlocker blockCount(Edit);
     const QSignalBlocker blockAmount(EditKwotaInw);
-    const trade::PurchaseQuote quote =
-        trade::QuotePurchase(Edit->text(), FPrice, FMain->Capital, FMain->Tax, FMain->MinTax);
+    const trade::PurchaseQuote quote = trade::QuotePurchase(
+        Edit->text(), FRow.price, FState.Capital(), FState.Tax(), FState.MinTax());
     if (!quote.valid) {
         Button1->setEnabled(false);
         Edit1->clear();
@@ -157,7 +146,7 @@ void TFormPurchase::EditKwotaInwChange() {
     {
         const QSignalBlocker blockAmount(EditKwotaInw);
         const std::optional<int> n =
-            trade::SharesForAmount(EditKwotaInw->text(), FPrice, FMain->Tax, FMain->MinTax);
+            trade::SharesForAmount(EditKwotaInw->text(), FRow.price, FState.Tax(), FState.MinTax());
         {
             const QSignalBlocker blockCount(Edit);
             Edit->setText(n ? QString::number(*n) : QString());
@@ -168,7 +157,8 @@ void TFormPurchase::EditKwotaInwChange() {
 }
 
 void TFormPurchase::ComboBoxChange() {
-    trade::ShowPortfolio(*FMain, ComboBox->currentIndex());
+    // The main window follows the portfolio chosen here, and the funds are those of that one.
+    FState.ChooseWallet(trade::WalletAt(ComboBox, ComboBox->currentIndex()));
     EditChange();
 }
 
@@ -183,30 +173,22 @@ void TFormPurchase::Button1Click() {
     // Checked again here: only a count the funds cover, into a real portfolio, is recorded.
     const int position = ComboBox->currentIndex();
     const int wallet = trade::WalletAt(ComboBox, position);
-    const trade::PurchaseQuote quote =
-        trade::QuotePurchase(Edit->text(), FPrice, FMain->Capital, FMain->Tax, FMain->MinTax);
-    const std::optional<double> amount = trade::ParseAmount(Edit1->text());
-    const std::optional<double> commission = trade::ParseAmount(Edit2->text());
-    if (!quote.valid || !quote.covered || wallet < 1 || !amount || !commission)
+    const trade::PurchaseQuote quote = trade::QuotePurchase(
+        Edit->text(), FRow.price, FState.Capital(), FState.Tax(), FState.MinTax());
+    if (!quote.valid || !quote.covered || wallet < 1)
         return;
     trade::PurchaseOrder order;
     order.wallet = wallet;
-    order.company = FCompany;
-    order.index = trade::ViewName(FMain->windowTitle());
+    order.company = FRow.company;
+    order.index = FRow.index;
     order.dateTime = platform::Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    order.price = *FPrice;
+    order.price = *FRow.price;
     order.shares = quote.shares;
-    order.amount = *amount;
-    order.commission = *commission;
-    const std::optional<double> left =
-        trade::RecordPurchase(*FMain->DataBase, order, FMain->Capital);
-    if (!left)
+    order.amount = commission::Cents(quote.amount);
+    order.commission = commission::Cents(quote.commission);
+    if (!trade::RecordPurchase(FState.DataBase(), order, FState.Capital()))
         return;
-    FMain->Capital = *left;
-    {
-        const QSignalBlocker block(FMain->ComboBox);
-        FMain->ComboBox->setCurrentIndex(position);
-    }
-    trade::RebuildView(*FMain);
+    FState.ChooseWallet(wallet);
+    FState.NotifyDataChanged();
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/FormBase.h"
+#include "trade/Trading.h"
+#include "ui/FormBase.h"
 
 #include <QString>
 #include <optional>
@@ -8,16 +9,18 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TFormMain;
+class ProgramState;
 
 // The purchase of shares of the company selected in the main list: the amount to invest or the
 // share count, the portfolio, and the cost with the commission.
 class TFormPurchase : public TFormBase {
     Q_OBJECT
 public:
-    explicit TFormPurchase(TFormMain* main);
+    TFormPurchase(ProgramState& state, QWidget* parent);
 
-    // Whether the funds buy at least one share of the selected company; tells the user when not.
+    // The row the next opening buys from.
+    void SetRow(const trade::SelectedQuote& row) { FRow = row; }
+    // Whether the funds buy at least one share of the row's company; tells the user when not.
     bool SprawdzCzyMoznaKupic();
 
     // The opening: caption, portfolios, the largest affordable count and its cost. Runs each
@@ -48,12 +51,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ReadRow();
     void EnterPressed();
 
-    TFormMain* FMain;
-    // The selected row as it was when the dialog opened, so that a refresh of the list under
+    ProgramState& FState;
+    // The selected row as it was when the command ran, so that a refresh of the list under
     // the open dialog cannot change what is being bought.
-    QString FCompany;
-    std::optional<double> FPrice;
+    trade::SelectedQuote FRow;
 };

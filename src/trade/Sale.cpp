@@ -1,11 +1,11 @@
 #include "trade/Sale.h"
 
-#include "app/FormMain.h"
-#include "app/Pictures.h"
 #include "platform/Numbers.h"
+#include "state/ProgramState.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
+#include "ui/Pictures.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,19 +13,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QTreeWidgetItem>
 
-namespace {
-
-// Columns of the company list that describe a held lot.
-constexpr int LastPriceColumn = 8;
-constexpr int HeldColumn = 15;
-constexpr int LotColumn = 19;
-constexpr int WalletColumn = 20;
-
-} // namespace
-
-TFormSale::TFormSale(TFormMain* main) : TFormBase(main), FMain(main) {
+TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), FState(state) {
     setObjectName(QStringLiteral("FormSale"));
     Edit = new QLineEdit(this);
     Edit->setObjectName(QStringLiteral("Edit"));
@@ -69,16 +58,10 @@ void TFormSale::showEvent(QShowEvent* event) {
 }
 
 void TFormSale::FormShow() {
-    const QTreeWidgetItem* row = trade::SelectedRow(*FMain);
-    FCompany = row ? row->text(0) : QString();
-    FPrice = row ? trade::ParsePrice(row->text(LastPriceColumn)) : std::nullopt;
-    FHeld = row ? trade::ParseShares(row->text(HeldColumn)) : std::nullopt;
-    FLot = row ? row->text(LotColumn) : QString();
-    FWallet = row ? row->text(WalletColumn) : QString();
-    setWindowTitle(FCompany);
+    setWindowTitle(FRow.company);
     {
         const QSignalBlocker block(Edit);
-        Edit->setText(row ? row->text(HeldColumn) : QString());
+        Edit->setText(FRow.held ? QString::number(*FRow.held) : QString());
     }
     EditChange();
     Edit->setFocus();
@@ -86,8 +69,8 @@ void TFormSale::FormShow() {
 
 void TFormSale::EditChange() {
     const trade::SaleQuote quote =
-        trade::QuoteSale(Edit->text(), FPrice, FHeld, FMain->Tax, FMain->MinTax);
-    if (!quote.valid || FLot.isEmpty()) {
+        trade::QuoteSale(Edit->text(), FRow.price, FRow.held, FState.Tax(), FState.MinTax());
+    if (!quote.valid || FRow.lot.isEmpty()) {
         Button1->setEnabled(false);
         Edit1->clear();
         Edit2->clear();
@@ -112,24 +95,20 @@ void TFormSale::Button1Click() {
         return;
     // Checked again here: only a count the lot holds is sold.
     const trade::SaleQuote quote =
-        trade::QuoteSale(Edit->text(), FPrice, FHeld, FMain->Tax, FMain->MinTax);
-    const std::optional<double> commission = trade::ParseAmount(Edit1->text());
-    const std::optional<double> payout = trade::ParseAmount(Edit2->text());
-    if (!quote.valid || !quote.covered || FLot.isEmpty() || !commission || !payout)
+        trade::QuoteSale(Edit->text(), FRow.price, FRow.held, FState.Tax(), FState.MinTax());
+    if (!quote.valid || !quote.covered || FRow.lot.isEmpty())
         return;
     trade::SaleOrder order;
-    order.lot = FLot;
-    order.company = FCompany;
-    order.wallet = FWallet;
-    order.price = *FPrice;
+    order.lot = FRow.lot;
+    order.company = FRow.company;
+    order.wallet = FRow.wallet;
+    order.price = *FRow.price;
     order.shares = quote.shares;
-    order.commission = *commission;
-    order.payout = *payout;
-    const trade::SaleResult result = trade::RecordSale(*FMain->DataBase, order);
+    order.commission = commission::Cents(quote.commission);
+    order.payout = commission::Cents(quote.payout);
+    const trade::SaleResult result = trade::RecordSale(FState.DataBase(), order);
     if (!result.recorded)
         return;
-    if (result.wallet > 0)
-        FMain->Capital = result.capital;
-    trade::RebuildView(*FMain);
+    FState.NotifyDataChanged();
     accept();
 }

@@ -1,19 +1,23 @@
 #pragma once
 
-#include "app/FormBase.h"
+#include "trade/Trading.h"
+#include "ui/FormBase.h"
 
 #include <QString>
 #include <optional>
 
 class QLineEdit;
 class QPushButton;
-class TFormMain;
+class ProgramState;
 
 // The sale of the purchase lot selected in the main list, or of some of its shares.
 class TFormSale : public TFormBase {
     Q_OBJECT
 public:
-    explicit TFormSale(TFormMain* main);
+    TFormSale(ProgramState& state, QWidget* parent);
+
+    // The row (its lot) the next opening sells from.
+    void SetRow(const trade::SelectedQuote& row) { FRow = row; }
 
     // The opening: caption, the whole lot proposed, its commission and payout. Runs each time
     // the dialog is shown.
@@ -36,11 +40,7 @@ protected:
 private:
     void EnterPressed();
 
-    TFormMain* FMain;
-    // The selected row as it was when the dialog opened.
-    QString FCompany;
-    QString FLot;
-    QString FWallet;
-    std::optional<double> FPrice;
-    std::optional<int> FHeld;
+    ProgramState& FState;
+    // The selected row as it was when the command ran.
+    trade::SelectedQuote FRow;
 };

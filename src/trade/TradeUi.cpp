@@ -1,9 +1,9 @@
 #include "trade/TradeUi.h"
 
-#include "app/FormMain.h"
-#include "app/Version.h"
 #include "platform/Hosts.h"
 #include "platform/Ui.h"
+#include "state/ProgramState.h"
+#include "state/Version.h"
 #include "ui/ListView.h"
 
 #include <QComboBox>
@@ -20,20 +20,6 @@
 
 namespace trade {
 
-QTreeWidgetItem* SelectedRow(const TFormMain& main) {
-    if (!main.ListView)
-        return nullptr;
-    const QList<QTreeWidgetItem*> selected = main.ListView->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-void RebuildView(TFormMain& main) {
-    if (main.Index < 1)
-        main.GetData1(false);
-    else
-        main.GetData(-1);
-}
-
 int WalletAt(const QComboBox* chooser, int position) {
     if (position < 1)
         return 0;
@@ -41,15 +27,13 @@ int WalletAt(const QComboBox* chooser, int position) {
     return number.isValid() ? number.toInt() : position;
 }
 
-void ShowPortfolio(TFormMain& main, int position) {
-    {
-        const QSignalBlocker block(main.ComboBox);
-        main.ComboBox->setCurrentIndex(position);
-    }
-    const int number = WalletAt(main.ComboBox, position);
-    if (number > 0 && main.DataBase && number <= main.DataBase->GetWalletCount())
-        main.Capital = main.DataBase->GetWallet(number).Capital;
-    main.ComboBoxChange();
+void FillWalletChooser(QComboBox* chooser, const ProgramState& state) {
+    const QSignalBlocker block(chooser);
+    chooser->clear();
+    chooser->addItem(QStringLiteral("Moje wszystkie inwestycje"), 0);
+    for (const ProgramState::WalletEntry& wallet : state.Wallets())
+        chooser->addItem(wallet.name, wallet.number);
+    chooser->setCurrentIndex(std::max(0, chooser->findData(state.Wallet())));
 }
 
 void OpenHelp(const QString& topic) {

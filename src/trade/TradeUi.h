@@ -9,25 +9,19 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidgetItem;
 class QWidget;
-class TFormMain;
+class ProgramState;
 
 // What the trading and portfolio dialogs share: their ties to the main window and the look of
 // their fields and buttons.
 namespace trade {
 
-// The selected row of the main window's company list, or nullptr.
-QTreeWidgetItem* SelectedRow(const TFormMain& main);
-
-// Rebuilds the main window's current view from the answers it holds.
-void RebuildView(TFormMain& main);
-
 // The portfolio number at a position of a portfolio chooser: the number the entry carries, or
 // the position itself for entries without one (0 is "Moje wszystkie inwestycje").
 int WalletAt(const QComboBox* chooser, int position);
 
-// Chooses the portfolio at a chooser position in the main window, takes its funds and runs the
-// main window's portfolio-choice handling, which rebuilds the view.
-void ShowPortfolio(TFormMain& main, int position);
+// Fills a portfolio chooser with "Moje wszystkie inwestycje" and the portfolios of the state,
+// each item carrying its number, and selects the chosen one.
+void FillWalletChooser(QComboBox* chooser, const ProgramState& state);
 
 // Opens the help page of a topic in the browser.
 void OpenHelp(const QString& topic);

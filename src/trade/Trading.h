@@ -11,6 +11,17 @@ namespace trade {
 // The number of the first portfolio whose name equals name exactly; 0 when none does.
 int FindWallet(const TDataBase& db, const QString& name);
 
+// The selected row of the main window's company list, as the trading dialogs use it: taken
+// from the list's data when the command runs, so a refresh under an open dialog changes nothing.
+struct SelectedQuote {
+    QString company;             // name as the lots store it
+    std::optional<double> price; // the last price one can trade at
+    QString index;               // the view the shares are bought in ("WIG20", ...)
+    QString lot;                 // identifier of the lot the row shows, if any
+    QString wallet;              // portfolio named in the row
+    std::optional<int> held;     // shares of that lot
+};
+
 // Amounts are the two-decimal values the user saw.
 struct PurchaseOrder {
     int wallet = 0; // portfolio number, 1 .. count

@@ -74,8 +74,10 @@ struct MainWindowTest : ::testing::Test {
                       shares, investment, 2.5);
     }
     std::unique_ptr<TFormMain> open() {
-        auto form = std::make_unique<TFormMain>();
+        states.push_back(std::make_unique<ProgramState>());
+        auto form = std::make_unique<TFormMain>(*states.back());
         form->FormCreate(false);
+        settle(*form);
         // These tests check which dialog opens, not the dialog: each is closed as it opens.
         QObject::connect(form.get(), &TFormMain::dialogOpening, form.get(), [] {
             QTimer::singleShot(0, [] {
@@ -85,9 +87,14 @@ struct MainWindowTest : ::testing::Test {
         });
         return form;
     }
+    // Waits for the refresh under way, if any, to end.
+    static void settle(TFormMain& form) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }, 10000));
+    }
     void choose(TFormMain& form, int position) {
         form.ComboBox->setCurrentIndex(position);
         form.ComboBoxChange();
+        settle(form);
     }
     void select(TFormMain& form, const QString& name, int occurrence = 0) {
         for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
@@ -102,6 +109,7 @@ struct MainWindowTest : ::testing::Test {
     MessageRecorder messages;
     OpenRecorder opened;
     FakeQuoteServer server;
+    std::vector<std::unique_ptr<ProgramState>> states; // one per window opened
 };
 
 TEST_F(MainWindowTest, EveryViewAsksForItsListAndNamesItselfInTheCaption) {
@@ -122,6 +130,7 @@ TEST_F(MainWindowTest, EveryViewAsksForItsListAndNamesItselfInTheCaption) {
     auto form = open();
     for (const auto& c : cases) {
         form->WIG20Click(c.view);
+        settle(*form);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Brenvo Tarvelio - ") + c.caption);
         EXPECT_EQ(server.requests.last(), QString::number(c.view - 1)) << c.view;
         EXPECT_EQ(form->Lists->currentWidget(), form->ListView);
@@ -135,6 +144,7 @@ TEST_F(MainWindowTest, EveryViewAsksForItsListAndNamesItselfInTheCaption) {
         EXPECT_EQ(form->Index, c.view);
     }
     form->WIG20Click(0);
+    settle(*form);
     EXPECT_EQ(form->windowTitle(), "Brenvo Tarvelio - indeksy GPW");
     EXPECT_EQ(server.requests.mid(server.requests.size() - 2), (QStringList{"-1", "13"}));
     EXPECT_EQ(form->Lists->currentWidget(), form->ListView1);
@@ -142,6 +152,7 @@ TEST_F(MainWindowTest, EveryViewAsksForItsListAndNamesItselfInTheCaption) {
     EXPECT_FALSE(form->Sortowanie2->menuAction()->isVisible());
     EXPECT_EQ(form->button("ToolButton5")->text(), "&Wykres\nindeksu");
     form->WIG20Click(1);
+    settle(*form);
     EXPECT_EQ(form->button("ToolButton5")->text(), "&Wykres\nspółki");
 }
 
@@ -182,27 +193,29 @@ TEST_F(MainWindowTest, ALotHeldTwiceShowsTwoRows) {
     EXPECT_EQ(Names(form->ListView), (QStringList{"KGHM", "KGHM", "KGHM", "ORLEN", "PKOBP"}));
     EXPECT_EQ(form->L0->text(), "");
     EXPECT_EQ(form->L1->text(), "Wartość portfeli w tym indeksie: " + Fixed(1300) + " zł");
-    EXPECT_DOUBLE_EQ(form->Capital, 1000); // kept from the portfolio chosen before
+    EXPECT_DOUBLE_EQ(form->State.Capital(), 1000); // kept from the portfolio chosen before
 
     form->action("Portfel2")->trigger(); // Beta from the menu "Po&rtfele"
+    settle(*form);
     EXPECT_EQ(form->ComboBox->currentIndex(), 2);
     EXPECT_EQ(ColumnOf(form->ListView, 20), (QStringList{"Beta", "", ""}));
-    EXPECT_DOUBLE_EQ(form->Capital, 2000);
+    EXPECT_DOUBLE_EQ(form->State.Capital(), 2000);
 }
 
 TEST_F(MainWindowTest, MyInvestmentsWithAndWithoutLots) {
     auto form = open();
     form->WIG20Click(14);
+    settle(*form);
     EXPECT_EQ(server.requests.last(), "13");
     EXPECT_EQ(form->ListView->topLevelItemCount(), 0);
     EXPECT_EQ(form->L1->text(), "Wartość portfela: " + Fixed(0) + " zł");
     EXPECT_EQ(form->L2->text(), "");
     EXPECT_TRUE(form->Image->pixmap().isNull());
 
-    form->DataBase->Buy("ORLEN", "Mój pierwszy portfel", "WIG", "2015-06-01 12:00:00", 60, 10,
-                        602.5, 2.5);
-    form->DataBase->Buy("XYZ", "Mój pierwszy portfel", "WIG", "2015-06-01 12:00:00", 5, 10, 52.5,
-                        2.5);
+    form->State.DataBase().Buy("ORLEN", "Mój pierwszy portfel", "WIG", "2015-06-01 12:00:00", 60,
+                               10, 602.5, 2.5);
+    form->State.DataBase().Buy("XYZ", "Mój pierwszy portfel", "WIG", "2015-06-01 12:00:00", 5, 10,
+                               52.5, 2.5);
     form->GetData(-1);
     EXPECT_EQ(Names(form->ListView), (QStringList{"ORLEN", "XYZ"}));
     // A rebuild uses the index wording of the status texts.
@@ -224,6 +237,7 @@ TEST_F(MainWindowTest, DeletedLotsCountNowhere) {
     EXPECT_EQ(ColumnOf(form->ListView, 20), (QStringList{"Alfa", "", ""}));
     EXPECT_EQ(form->L1->text(), "Wartość portfeli w tym indeksie: " + Fixed(100) + " zł");
     form->WIG20Click(0);
+    settle(*form);
     const auto wig20 = form->ListView1->findItems("WIG20", Qt::MatchExactly);
     ASSERT_EQ(wig20.size(), 1);
     EXPECT_EQ(wig20[0]->text(7), "1");
@@ -240,7 +254,7 @@ TEST_F(MainWindowTest, ProfitOfALotUnderBothDecimalSeparators) {
     for (const char* locale : {"pl_PL", "en_US"}) {
         LocaleScope scope(QString::fromLatin1(locale));
         auto form = open();
-        const QString sep = QString(form->Separator);
+        const QString sep = QString(form->State.Separator);
         EXPECT_EQ(sep, QString::fromLatin1(QByteArray(locale) == "pl_PL" ? "," : "."));
         ASSERT_EQ(form->ListView->topLevelItemCount(), 1) << locale;
         QTreeWidgetItem* row = form->ListView->topLevelItem(0);
@@ -292,6 +306,7 @@ TEST_F(MainWindowTest, IndexListShowsTheHoldingsOfTheFiveMainIndices) {
     form->ListView1->setCurrentItem(wig20);
     EXPECT_TRUE(form->button("ToolButton5")->isEnabled());
     form->ListView1DblClick();
+    settle(*form);
     EXPECT_EQ(form->Index, 1);
     EXPECT_EQ(form->windowTitle(), "Brenvo Tarvelio - WIG20");
     EXPECT_EQ(form->Lists->currentWidget(), form->ListView);
@@ -337,6 +352,7 @@ TEST_F(MainWindowTest, HeaderClicksAndSortMenusSortTheHeldAnswer) {
     EXPECT_EQ(Names(form->ListView), (QStringList{"BETA", "DELTA", "GAMMA", "ALFA"}));
 
     form->WIG20Click(0);
+    settle(*form);
     for (int k = 0; k < 10; ++k) {
         form->action(QStringLiteral("SortIndex%1").arg(k))->trigger();
         EXPECT_EQ(form->SortIndex, k);
@@ -359,6 +375,7 @@ TEST_F(MainWindowTest, SessionIndicator) {
     for (const auto& c : cases) {
         platform::setNow(QDateTime::fromString(c.moment, "yyyy-MM-dd hh:mm"));
         form->TimerTimer(); // every refresh ends by updating the indicator
+        settle(*form);
         EXPECT_EQ(form->L_Sesja->text(), c.open ? "Sesja otwarta" : "Sesja zamknięta") << c.moment;
         EXPECT_EQ(form->ImageOpen->isHidden(), !c.open) << c.moment;
         EXPECT_EQ(form->ImageClose->isHidden(), c.open) << c.moment;
@@ -380,12 +397,13 @@ TEST_F(MainWindowTest, DeletingAPortfolioSellsEachLotOnceAndRenumbers) {
     choose(*form, 2); // Beta
     ASSERT_EQ(form->ComboBox->currentText(), "Beta");
     ASSERT_TRUE(form->button("SpeedButton8")->isEnabled());
-    const int transactions = form->DataBase->GetTransactionCount();
+    const int transactions = form->State.DataBase().GetTransactionCount();
 
     messages.answerNext(platform::Answer::No);
     form->button("SpeedButton8")->click();
-    EXPECT_EQ(form->DataBase->GetWalletCount(), 3);
-    EXPECT_EQ(form->DataBase->GetTransactionCount(), transactions);
+    settle(*form);
+    EXPECT_EQ(form->State.DataBase().GetWalletCount(), 3);
+    EXPECT_EQ(form->State.DataBase().GetTransactionCount(), transactions);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Question);
     EXPECT_EQ(messages.shown()[0].buttons, platform::Buttons::YesNo);
@@ -393,13 +411,14 @@ TEST_F(MainWindowTest, DeletingAPortfolioSellsEachLotOnceAndRenumbers) {
         "Czy jesteś pewien, że chcesz zlikwidować zaznaczony portfel? Pamiętaj"));
 
     form->action("Zlikwidujbiecyportfel1")->trigger(); // answered Yes
+    settle(*form);
     EXPECT_EQ(server.requests.last(), "13");
     EXPECT_EQ(messages.shown().size(), 2u);
     // Each lot of Beta sold once, at the last price, with the commission rule.
-    ASSERT_EQ(form->DataBase->GetTransactionCount(), transactions + 3);
+    ASSERT_EQ(form->State.DataBase().GetTransactionCount(), transactions + 3);
     QStringList sold;
     for (int i = transactions; i < transactions + 3; ++i) {
-        const TRecord sale = form->DataBase->GetTransaction(i);
+        const TRecord sale = form->State.DataBase().GetTransaction(i);
         sold << sale.CONSTRAINT;
         EXPECT_EQ(sale.Wallet, "Beta");
         const double price = sale.Name == "ORLEN" ? 50 : 100;
@@ -410,18 +429,19 @@ TEST_F(MainWindowTest, DeletingAPortfolioSellsEachLotOnceAndRenumbers) {
     sold.sort();
     betaLots.sort();
     EXPECT_EQ(sold, betaLots);
-    ASSERT_EQ(form->DataBase->GetCount(), 1);
-    EXPECT_EQ(form->DataBase->Get(0).Wallet, "Alfa");
+    ASSERT_EQ(form->State.DataBase().GetCount(), 1);
+    EXPECT_EQ(form->State.DataBase().Get(0).Wallet, "Alfa");
 
     // Gamma took Beta's number; chooser and menu follow the database.
-    ASSERT_EQ(form->DataBase->GetWalletCount(), 2);
+    ASSERT_EQ(form->State.DataBase().GetWalletCount(), 2);
     EXPECT_EQ(form->ComboBox->currentIndex(), 0);
     ASSERT_EQ(form->ComboBox->count(), 3);
     for (int position = 1; position < form->ComboBox->count(); ++position) {
         const int number = form->ComboBox->itemData(position).toInt();
-        EXPECT_EQ(form->ComboBox->itemText(position), form->DataBase->GetWallet(number).Name);
+        EXPECT_EQ(form->ComboBox->itemText(position),
+                  form->State.DataBase().GetWallet(number).Name);
         EXPECT_EQ(form->action(QStringLiteral("Portfel%1").arg(number))->text(),
-                  form->DataBase->GetWallet(number).Name);
+                  form->State.DataBase().GetWallet(number).Name);
     }
     EXPECT_EQ(form->ComboBox->itemText(2), "Gamma");
     EXPECT_EQ(form->action("Portfel3"), nullptr);
@@ -431,7 +451,7 @@ TEST_F(MainWindowTest, DeletingAPortfolioSellsEachLotOnceAndRenumbers) {
     EXPECT_EQ(ColumnOf(form->ListView, 20), (QStringList{"Alfa", "", ""}));
 
     choose(*form, 2);
-    EXPECT_DOUBLE_EQ(form->Capital, 3000);
+    EXPECT_DOUBLE_EQ(form->State.Capital(), 3000);
 }
 
 TEST_F(MainWindowTest, ThePortfolioIsNotDeletedWithoutPrices) {
@@ -443,9 +463,10 @@ TEST_F(MainWindowTest, ThePortfolioIsNotDeletedWithoutPrices) {
     auto form = open();
     server.setDown(true);
     form->SpeedButton8Click();
-    EXPECT_EQ(form->DataBase->GetWalletCount(), 2);
-    EXPECT_EQ(form->DataBase->GetCount(), 1);
-    EXPECT_EQ(form->DataBase->GetTransactionCount(), 1);
+    settle(*form);
+    EXPECT_EQ(form->State.DataBase().GetWalletCount(), 2);
+    EXPECT_EQ(form->State.DataBase().GetCount(), 1);
+    EXPECT_EQ(form->State.DataBase().GetTransactionCount(), 1);
     EXPECT_EQ(messages.texts().last(), "Nie można nawiązać połączenia z serwerem danych!");
     EXPECT_EQ(form->L3->text(), "Błąd!");
 }
@@ -456,6 +477,7 @@ TEST_F(MainWindowTest, AFailedRefreshLeavesTheListsAndSaysSoOnce) {
     ASSERT_EQ(before.size(), 3);
     server.setDown(true);
     form->TimerTimer();
+    settle(*form);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Nie można nawiązać połączenia z serwerem danych!");
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
@@ -468,12 +490,14 @@ TEST_F(MainWindowTest, AFailedRefreshLeavesTheListsAndSaysSoOnce) {
     EXPECT_EQ(Names(form->ListView), before);
 
     form->WIG20Click(0);
+    settle(*form);
     EXPECT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(form->windowTitle(), "Brenvo Tarvelio");
     EXPECT_EQ(form->ListView1->topLevelItemCount(), 0);
 
     server.setDown(false);
     form->TimerTimer();
+    settle(*form);
     EXPECT_EQ(form->L3->text(), "");
     EXPECT_EQ(form->ListView1->topLevelItemCount(), 5);
     EXPECT_EQ(messages.shown().size(), 2u);
@@ -487,16 +511,20 @@ TEST_F(MainWindowTest, ARebuildAfterAFailedSwitchFetchesItsOwnList) {
     ASSERT_EQ(form->ListView1->topLevelItemCount(), 5);
     server.setDown(true);
     form->WIG20Click(4);
+    settle(*form);
     server.setDown(false);
     const qsizetype requests = server.requests.size();
     form->ComboBoxChange();
+    settle(*form);
     EXPECT_EQ(server.requests.mid(requests), QStringList{"3"});
     EXPECT_EQ(Names(form->ListView), (QStringList{"KGHM", "ORLEN", "PKOBP"}));
 
     server.setDown(true);
     form->WIG20Click(0);
+    settle(*form);
     server.setDown(false);
     form->ComboBoxChange();
+    settle(*form);
     EXPECT_EQ(server.requests.mid(requests + 1), (QStringList{"-1", "13"}));
     EXPECT_EQ(Names(form->ListView1), (QStringList{"WIG", "WIG20", "WIG30", "mWIG40", "sWIG80"}));
 }
@@ -509,6 +537,7 @@ TEST_F(MainWindowTest, WhileARefreshRunsTheWindowAnswersAndDefersWhatWouldInterf
     const qsizetype before = server.requests.size();
     QString during;
     bool busy = false;
+    qsizetype requestsDuring = 0;
     QSignalSpy dialogs(form.get(), &TFormMain::dialogOpening);
     QTimer::singleShot(100, form.get(), [&] {
         during = form->L3->text();
@@ -517,11 +546,13 @@ TEST_F(MainWindowTest, WhileARefreshRunsTheWindowAnswersAndDefersWhatWouldInterf
         form->ToolButton2Click(); // the trading commands do nothing
         form->ToolButton4Click();
         form->WIG20Click(1); // a view switch waits for the refresh to end
+        requestsDuring = server.requests.size();
     });
-    form->TimerTimer();
+    form->TimerTimer(); // returns at once: the window keeps working while the server answers
+    EXPECT_TRUE(form->Blokada);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy; }, 5000));
     EXPECT_EQ(during, "Proszę czekać...");
-    EXPECT_TRUE(busy);
-    EXPECT_EQ(server.requests.size(), before + 1);
+    EXPECT_EQ(requestsDuring, before + 1);
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_TRUE(messages.shown().empty());
     // The switch runs once the refresh has ended.
@@ -530,17 +561,20 @@ TEST_F(MainWindowTest, WhileARefreshRunsTheWindowAnswersAndDefersWhatWouldInterf
     EXPECT_EQ(server.requests.last(), "0");
 }
 
-TEST_F(MainWindowTest, ClosingDuringARefreshClosesWhenItEnds) {
+TEST_F(MainWindowTest, ClosingDuringARefreshClosesAtOnceAndDropsTheAnswer) {
     auto form = open();
     form->show();
     server.setDelay(300);
-    bool closedAtOnce = true;
-    QTimer::singleShot(100, form.get(), [&] { closedAtOnce = form->close(); });
     form->TimerTimer();
-    EXPECT_FALSE(closedAtOnce);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
-    // Closing wrote the settings.
+    ASSERT_TRUE(form->Blokada);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    // Closing wrote the settings; the answer arriving later changes nothing and shows nothing.
     EXPECT_EQ(platform::IniFile(ini()).ReadInteger("Interface", "TabSet", -1), 4);
+    QTest::qWait(500);
+    EXPECT_TRUE(messages.shown().empty());
+    form.reset(); // the window may go while its request is still open
+    QTest::qWait(50);
 }
 
 TEST_F(MainWindowTest, TradingChecksAndRowActions) {
@@ -651,6 +685,7 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirEntries) {
                                    "Pokaż &wykres zaznaczonego indeksu...", "&Odśwież"}));
     const qsizetype requests = server.requests.size();
     form->action("Odwie1")->trigger();
+    settle(*form);
     EXPECT_EQ(server.requests.size(), requests + 1);
 }
 
@@ -694,11 +729,11 @@ TEST_F(MainWindowTest, SharedAltLettersPressTheFirstEnabledButton) {
     QApplication::setActiveWindow(form.get()); // back from the closed dialog
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     messages.answerNext(platform::Answer::No);
-    const int wallets = form->DataBase->GetWalletCount();
+    const int wallets = form->State.DataBase().GetWalletCount();
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown().size() == 1; }, 5000));
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Question);
-    EXPECT_EQ(form->DataBase->GetWalletCount(), wallets); // answered No
+    EXPECT_EQ(form->State.DataBase().GetWalletCount(), wallets); // answered No
 
     // "System &pomocy" before the menu "&Plik".
     QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
@@ -719,9 +754,10 @@ TEST_F(MainWindowTest, PortfolioButtonsFollowTheChooser) {
     EXPECT_FALSE(form->button("SpeedButton8")->isEnabled());
     EXPECT_FALSE(form->action("Edytujbiecyportfel1")->isEnabled());
     // In the index view too, one portfolio alone cannot be deleted.
-    form->DataBase->DeleteWallet(2);
+    form->State.DataBase().DeleteWallet(2);
     form->RebuildPortfolios();
     form->WIG20Click(0);
+    settle(*form);
     choose(*form, 1);
     EXPECT_FALSE(form->button("SpeedButton8")->isEnabled());
     EXPECT_TRUE(form->button("SpeedButton19")->isEnabled());
@@ -749,8 +785,10 @@ TEST_F(MainWindowTest, IndexButtonsRestartTheAlertCheckMenuEntriesDoNot) {
     server.setCompanies(0, answers::Join({answers::Company("KGHM", "100.00", "1.5")}));
     form->TimerAlert->start(300000); // as after a check
     form->action("WIG20")->trigger();
+    settle(*form);
     EXPECT_EQ(form->TimerAlert->interval(), 300000);
     form->findChild<QToolButton*>("SB_WIG")->click();
+    settle(*form);
     EXPECT_EQ(form->Index, 4);
     EXPECT_EQ(form->TimerAlert->interval(), 5000);
     EXPECT_TRUE(form->TimerAlert->isActive());
@@ -758,6 +796,7 @@ TEST_F(MainWindowTest, IndexButtonsRestartTheAlertCheckMenuEntriesDoNot) {
     form->TimerAlert->stop();
     form->TimerAlert->setInterval(300000);
     form->findChild<QToolButton*>("SB_WIG20")->click();
+    settle(*form);
     EXPECT_EQ(form->Index, 1);
     EXPECT_FALSE(form->TimerAlert->isActive());
 }

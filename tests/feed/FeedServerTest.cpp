@@ -1,3 +1,4 @@
+#include "SyncFetch.h"
 #include "LocalHttp.h"
 #include "MarketServer.h"
 #include "TestSupport.h"
@@ -42,7 +43,7 @@ const QStringList SevenQueries = {
 // The raw answer of one server (not through TARVELIO_QUOTE_HOST, so two servers can be asked).
 QByteArray Fetch(const MarketServer& server, const QString& query) {
     const platform::HttpReply reply =
-        platform::HttpGet(QUrl(server.address() + QStringLiteral("/notowania/notowania.php?") +
+        testfetch::HttpGet(QUrl(server.address() + QStringLiteral("/notowania/notowania.php?") +
                                query + QStringLiteral("&p=1")),
                           10000);
     EXPECT_TRUE(reply.ok) << query.toStdString() << ": " << reply.error.toStdString();
@@ -84,7 +85,7 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
         const std::pair<int, int> lists[] = {{0, 20},  {1, 40},  {2, 80},  {3, -1},
                                              {13, -1}, {22, -1}, {23, 30}, {50, -1}};
         for (const auto& [index, size] : lists) {
-            const QStringList lines = feed::Normalise(feed::GetDataP2P(index), separator);
+            const QStringList lines = feed::Normalise(testfetch::GetDataP2P(index), separator);
             ASSERT_FALSE(lines.isEmpty()) << index;
             ASSERT_EQ(lines.size() % feed::CompanyLines, 0) << index;
             const int records = feed::RecordCount(int(lines.size()), feed::CompanyLines);
@@ -108,7 +109,7 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
             }
         }
 
-        const QStringList indices = feed::Normalise(feed::GetData1P2P(), separator);
+        const QStringList indices = feed::Normalise(testfetch::GetData1P2P(), separator);
         ASSERT_EQ(indices.size() % feed::IndexLines, 0);
         QStringList names;
         for (qsizetype r = 0; r < indices.size(); r += feed::IndexLines) {
@@ -122,13 +123,13 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
             EXPECT_TRUE(names.contains(QLatin1String(main))) << main;
         EXPECT_TRUE(names.contains(QLatin1String("WIG-SPOZYW")));
 
-        const QStringList prices = feed::Normalise(feed::GetDataP2P(-2), separator);
+        const QStringList prices = feed::Normalise(testfetch::GetDataP2P(-2), separator);
         ASSERT_FALSE(prices.isEmpty());
         ASSERT_EQ(prices.size() % 2, 0);
         for (qsizetype k = 1; k < prices.size(); k += 2)
             EXPECT_NO_THROW(feed::ToFloat(prices[k]));
 
-        const QStringList period = PlainLines(feed::Get(feed::QuoteUrl(QStringLiteral(
+        const QStringList period = PlainLines(testfetch::Get(feed::QuoteUrl(QStringLiteral(
                                                   "name=KGHM&date1=2024-01-02&date2=2024-03-15"))),
                                               separator);
         ASSERT_EQ(period.size() % 6, 0);
@@ -144,7 +145,7 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
         }
 
         for (const char* name : {"CDPROJEKT", "WIG20"}) {
-            const QString intraday = feed::Get(feed::QuoteUrl(QStringLiteral("name=") + name));
+            const QString intraday = testfetch::Get(feed::QuoteUrl(QStringLiteral("name=") + name));
             const QStringList trades = PlainLines(intraday, separator);
             ASSERT_GT(trades.size(), 50) << name;
             for (const QString& line : trades) {
@@ -158,7 +159,7 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
 
         for (const char* query : {"date=2024-03-14", "indeksy=1&date=2024-03-14"}) {
             const QStringList archive =
-                PlainLines(feed::Get(feed::QuoteUrl(QString::fromLatin1(query))), separator);
+                PlainLines(testfetch::Get(feed::QuoteUrl(QString::fromLatin1(query))), separator);
             ASSERT_EQ(archive.size() % 6, 0) << query;
             ASSERT_GT(archive.size(), 5 * 6) << query;
         }
@@ -171,7 +172,7 @@ TEST_F(FeedServerTest, GetWorksFromAWorkerThread) {
     QString error;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
-            answer = feed::Get(feed::QuoteUrl(QStringLiteral("version=7&index=-2")));
+            answer = testfetch::Get(feed::QuoteUrl(QStringLiteral("version=7&index=-2")));
         } catch (const feed::FetchError& e) {
             error = QString::fromStdString(e.what());
         }
@@ -203,7 +204,7 @@ TEST_F(FeedServerTest, SameSeedAndClockGiveTheSameAnswers) {
 
 TEST_F(FeedServerTest, ListsPeriodSeriesArchiveAndTradesAgree) {
     const QChar separator = platform::DetectSeparator();
-    const QStringList all = feed::Normalise(feed::GetDataP2P(feed::AllCompanies), separator);
+    const QStringList all = feed::Normalise(testfetch::GetDataP2P(feed::AllCompanies), separator);
     auto recordOf = [&](const QString& name) {
         for (qsizetype r = 0; r < all.size(); r += feed::CompanyLines)
             if (all[r] == name)
@@ -213,26 +214,26 @@ TEST_F(FeedServerTest, ListsPeriodSeriesArchiveAndTradesAgree) {
 
     // Every list repeats the all-companies records.
     for (const int index : {0, 1, 2, 3, 22, 23, 50}) {
-        const QStringList lines = feed::Normalise(feed::GetDataP2P(index), separator);
+        const QStringList lines = feed::Normalise(testfetch::GetDataP2P(index), separator);
         for (qsizetype r = 0; r < lines.size(); r += feed::CompanyLines)
             EXPECT_EQ(lines.mid(r, feed::CompanyLines), recordOf(lines[r])) << index;
     }
     // The alert prices are the last prices of the lists.
-    const QStringList prices = feed::Normalise(feed::GetDataP2P(-2), separator);
+    const QStringList prices = feed::Normalise(testfetch::GetDataP2P(-2), separator);
     ASSERT_EQ(prices.size() / 2, all.size() / feed::CompanyLines);
     for (qsizetype k = 0; k < prices.size(); k += 2)
         EXPECT_EQ(prices[k + 1], recordOf(prices[k]).value(8)) << prices[k].toStdString();
 
     const QStringList archive =
-        PlainLines(feed::Get(feed::QuoteUrl(QStringLiteral("date=2024-03-14"))), separator);
-    const QStringList wig20 = feed::Normalise(feed::GetDataP2P(0), separator);
+        PlainLines(testfetch::Get(feed::QuoteUrl(QStringLiteral("date=2024-03-14"))), separator);
+    const QStringList wig20 = feed::Normalise(testfetch::GetDataP2P(0), separator);
     for (qsizetype r = 0; r < wig20.size(); r += feed::CompanyLines) {
         const QStringList row = wig20.mid(r, feed::CompanyLines);
         const QString name = row[0];
         SCOPED_TRACE(name.toStdString());
         // Today's period row is the list row.
         const QStringList today =
-            PlainLines(feed::Get(feed::QuoteUrl(
+            PlainLines(testfetch::Get(feed::QuoteUrl(
                            QStringLiteral("name=%1&date1=2024-03-15&date2=2024-03-15").arg(name))),
                        separator);
         ASSERT_EQ(today.size(), 6);
@@ -240,7 +241,7 @@ TEST_F(FeedServerTest, ListsPeriodSeriesArchiveAndTradesAgree) {
         EXPECT_EQ(today[5], row[11]);              // volume
         // Yesterday's period row is yesterday's archive row, and its close today's reference.
         const QStringList yesterday =
-            PlainLines(feed::Get(feed::QuoteUrl(
+            PlainLines(testfetch::Get(feed::QuoteUrl(
                            QStringLiteral("name=%1&date1=2024-03-14&date2=2024-03-14").arg(name))),
                        separator);
         ASSERT_EQ(yesterday.size(), 6);
@@ -253,19 +254,19 @@ TEST_F(FeedServerTest, ListsPeriodSeriesArchiveAndTradesAgree) {
         EXPECT_EQ(yesterday[4], row[4]);
         // The newest trade is the last price at its time.
         const QStringList trades =
-            PlainLines(feed::Get(feed::QuoteUrl(QStringLiteral("name=") + name)), separator);
+            PlainLines(testfetch::Get(feed::QuoteUrl(QStringLiteral("name=") + name)), separator);
         ASSERT_FALSE(trades.isEmpty());
         EXPECT_EQ(trades.first(), row[2] + QLatin1Char(' ') + row[8] + QLatin1Char(' '));
     }
 
     // An index: the list's value is its newest publication; its reference yesterday's close.
-    const QStringList indices = feed::Normalise(feed::GetData1P2P(), separator);
+    const QStringList indices = feed::Normalise(testfetch::GetData1P2P(), separator);
     const QStringList indexArchive = PlainLines(
-        feed::Get(feed::QuoteUrl(QStringLiteral("indeksy=1&date=2024-03-14"))), separator);
+        testfetch::Get(feed::QuoteUrl(QStringLiteral("indeksy=1&date=2024-03-14"))), separator);
     ASSERT_EQ(indices[0], QLatin1String("WIG20"));
     ASSERT_EQ(indexArchive[0], QLatin1String("WIG20"));
     const QStringList publications =
-        PlainLines(feed::Get(feed::QuoteUrl(QStringLiteral("name=WIG20"))), separator);
+        PlainLines(testfetch::Get(feed::QuoteUrl(QStringLiteral("name=WIG20"))), separator);
     EXPECT_EQ(publications.first(), indices[1] + QLatin1Char(' ') + indices[3] + QLatin1Char(' '));
     const double value = feed::ToFloat(indices[3]);
     const double change = feed::ToFloat(indices[4]);
@@ -289,22 +290,22 @@ TEST_F(FeedFailureTest, NothingListening) {
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
     EnvScope host("TARVELIO_QUOTE_HOST", address);
-    EXPECT_THROW(feed::GetDataP2P(13), feed::FetchError);
-    EXPECT_THROW(feed::GetData1P2P(), feed::FetchError);
+    EXPECT_THROW(testfetch::GetDataP2P(13), feed::FetchError);
+    EXPECT_THROW(testfetch::GetData1P2P(), feed::FetchError);
 }
 
 TEST_F(FeedFailureTest, HttpErrorStatus) {
     for (const int status : {400, 404, 500, 503}) {
         LocalHttp server([status](const QByteArray&) { return LocalHttp::Answer("", status); });
         EnvScope host("TARVELIO_QUOTE_HOST", server.address());
-        EXPECT_THROW(feed::GetDataP2P(13), feed::FetchError) << status;
+        EXPECT_THROW(testfetch::GetDataP2P(13), feed::FetchError) << status;
     }
     // The market server refuses what is none of its requests, and knows only its path.
     MarketServer market(Clock, 7);
     ASSERT_TRUE(market.started());
-    EXPECT_THROW(feed::Get(feed::QuoteUrl(QStringLiteral("version=9&index=0"))), feed::FetchError);
+    EXPECT_THROW(testfetch::Get(feed::QuoteUrl(QStringLiteral("version=9&index=0"))), feed::FetchError);
     EnvScope wrongPath("TARVELIO_QUOTE_HOST", market.address() + QStringLiteral("/inna"));
-    EXPECT_THROW(feed::GetDataP2P(13), feed::FetchError);
+    EXPECT_THROW(testfetch::GetDataP2P(13), feed::FetchError);
 }
 
 TEST_F(FeedFailureTest, ServerThatNeverAnswersTimesOut) {
@@ -313,7 +314,7 @@ TEST_F(FeedFailureTest, ServerThatNeverAnswersTimesOut) {
     platform::setDefaultHttpTimeout(300);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(feed::GetDataP2P(13), feed::FetchError);
+    EXPECT_THROW(testfetch::GetDataP2P(13), feed::FetchError);
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(silent.requests.size(), 1);
@@ -331,12 +332,12 @@ TEST_F(FeedFailureTest, AnswerCutInsideARecord) {
     });
     {
         EnvScope host("TARVELIO_QUOTE_HOST", cut.address());
-        EXPECT_THROW(feed::GetDataP2P(13), feed::FetchError);
+        EXPECT_THROW(testfetch::GetDataP2P(13), feed::FetchError);
     }
     // A whole answer that stops inside a record: the last record is incomplete.
     LocalHttp whole([&](const QByteArray&) { return LocalHttp::Answer(records); });
     EnvScope host("TARVELIO_QUOTE_HOST", whole.address());
-    const QStringList lines = feed::Normalise(feed::GetDataP2P(13), QLatin1Char(','));
+    const QStringList lines = feed::Normalise(testfetch::GetDataP2P(13), QLatin1Char(','));
     EXPECT_EQ(lines.size(), 30);
     EXPECT_EQ(feed::RecordCount(int(lines.size()), feed::CompanyLines), 2);
     EXPECT_NE(lines.size() % feed::CompanyLines, 0);
@@ -345,7 +346,7 @@ TEST_F(FeedFailureTest, AnswerCutInsideARecord) {
 TEST_F(FeedFailureTest, GarbageRequestsLeaveTheServerAnswering) {
     MarketServer market(Clock, 7);
     ASSERT_TRUE(market.started());
-    const QString before = feed::GetDataP2P(13);
+    const QString before = testfetch::GetDataP2P(13);
     const QString garbage[] = {
         QStringLiteral("version=7&index=%ZZ"),
         QStringLiteral("version=7&index=99999999999999999999"),
@@ -357,11 +358,11 @@ TEST_F(FeedFailureTest, GarbageRequestsLeaveTheServerAnswering) {
         QStringLiteral("&&&==&"),
     };
     for (const QString& query : garbage)
-        EXPECT_THROW(feed::Get(feed::QuoteUrl(query)), feed::FetchError)
+        EXPECT_THROW(testfetch::Get(feed::QuoteUrl(query)), feed::FetchError)
             << query.left(40).toStdString();
     // A name the server does not know: an empty answer, no error.
-    EXPECT_TRUE(feed::Get(feed::QuoteUrl(QStringLiteral("name=%C5%BB%C3%93%C5%81W"))).isEmpty());
-    EXPECT_EQ(feed::GetDataP2P(13), before);
+    EXPECT_TRUE(testfetch::Get(feed::QuoteUrl(QStringLiteral("name=%C5%BB%C3%93%C5%81W"))).isEmpty());
+    EXPECT_EQ(testfetch::GetDataP2P(13), before);
     EXPECT_EQ(market.process().state(), QProcess::Running);
 }
 

@@ -1,3 +1,4 @@
+#include "SyncFetch.h"
 #include "feed/Feed.h"
 #include "LocalHttp.h"
 #include "TestSupport.h"
@@ -192,10 +193,10 @@ TEST(Requests, GoToTheQuotePathWithTheirQueries) {
                                   "date=2024-03-14",
                                   "indeksy=1&date=2024-03-14"};
     for (const int index : {0, 1, 2, 3, 13, 22, 23, 50, -2})
-        EXPECT_EQ(feed::GetDataP2P(index), QStringLiteral("x\n"));
-    EXPECT_EQ(feed::GetData1P2P(), QStringLiteral("x\n"));
+        EXPECT_EQ(testfetch::GetDataP2P(index), QStringLiteral("x\n"));
+    EXPECT_EQ(testfetch::GetData1P2P(), QStringLiteral("x\n"));
     for (const QString& query : expected.mid(10))
-        feed::Get(feed::QuoteUrl(query));
+        testfetch::Get(feed::QuoteUrl(query));
     ASSERT_EQ(server.requests.size(), expected.size());
     for (qsizetype k = 0; k < expected.size(); ++k) {
         const QRegularExpression line(

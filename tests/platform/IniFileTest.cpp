@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
 #include "TestSupport.h"
-#include "app/MainSettings.h"
+#include "state/MainSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

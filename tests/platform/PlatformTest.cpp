@@ -1,3 +1,4 @@
+#include "SyncFetch.h"
 #include "TestSupport.h"
 #include "platform/Cp1250.h"
 #include "platform/Hosts.h"
@@ -76,7 +77,7 @@ TEST(Http, AnswerIsDecodedByItsDeclaredCharset) {
 }
 
 TEST(Http, NothingListeningFailsWithoutHanging) {
-    const platform::HttpReply reply = platform::HttpGet(QUrl("http://127.0.0.1:1/x"), 3000);
+    const platform::HttpReply reply = testfetch::HttpGet(QUrl("http://127.0.0.1:1/x"), 3000);
     EXPECT_FALSE(reply.ok);
     EXPECT_FALSE(reply.error.isEmpty());
 }

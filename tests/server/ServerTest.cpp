@@ -1,3 +1,4 @@
+#include "SyncFetch.h"
 #include "MarketServer.h"
 #include "platform/Http.h"
 
@@ -110,7 +111,7 @@ TEST(Server, PrintsItsAddressFirstAndServesQuotesAndPages) {
     };
     for (const auto& page : pages) {
         const platform::HttpReply reply =
-            platform::HttpGet(QUrl(server.address() + QLatin1String(page.target)), 5000);
+            testfetch::HttpGet(QUrl(server.address() + QLatin1String(page.target)), 5000);
         EXPECT_EQ(reply.status, page.status) << page.target;
         EXPECT_TRUE(reply.text.contains(page.text)) << page.target;
     }
@@ -215,7 +216,7 @@ TEST(Server, GarbageLeavesItAnswering) {
         ASSERT_TRUE(idle.back()->waitForConnected(2000));
     }
     const platform::HttpReply reply =
-        platform::HttpGet(QUrl(server.address() + QLatin1String(ListPath)), 2000);
+        testfetch::HttpGet(QUrl(server.address() + QLatin1String(ListPath)), 2000);
     EXPECT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(reply.body, reference);
     EXPECT_EQ(server.process().state(), QProcess::Running);

@@ -34,18 +34,19 @@ struct StartupTest : ::testing::Test {
 
 TEST_F(StartupTest, FirstStartWithNoFiles) {
     {
-        TFormMain form;
+        ProgramState state;
+        TFormMain form(state);
         form.FormCreate(false);
-        ASSERT_EQ(form.DataBase->GetWalletCount(), 1);
-        EXPECT_EQ(form.DataBase->GetWallet(1).Name, QStringLiteral("Mój pierwszy portfel"));
-        EXPECT_DOUBLE_EQ(form.DataBase->GetWallet(1).Capital, 50000);
+        ASSERT_EQ(form.State.DataBase().GetWalletCount(), 1);
+        EXPECT_EQ(form.State.DataBase().GetWallet(1).Name, QStringLiteral("Mój pierwszy portfel"));
+        EXPECT_DOUBLE_EQ(form.State.DataBase().GetWallet(1).Capital, 50000);
         EXPECT_EQ(form.Index, 4);
-        EXPECT_DOUBLE_EQ(form.Tax, 0.25);
-        EXPECT_DOUBLE_EQ(form.MinTax, 2.5);
+        EXPECT_DOUBLE_EQ(form.State.Tax(), 0.25);
+        EXPECT_DOUBLE_EQ(form.State.MinTax(), 2.5);
         EXPECT_EQ(form.Timer->interval(), 300000);
         EXPECT_EQ(form.size(), QSize(1040, 700));
         EXPECT_EQ(form.pos(), QPoint(0, 0));
-        EXPECT_TRUE(form.Net);
+        EXPECT_TRUE(form.State.Net);
         ASSERT_EQ(form.ComboBox->count(), 2);
         EXPECT_EQ(form.ComboBox->itemText(0), QStringLiteral("Moje wszystkie inwestycje"));
         EXPECT_EQ(form.ComboBox->currentIndex(), 1);
@@ -66,18 +67,20 @@ TEST_F(StartupTest, FirstStartWithNoFiles) {
 
 TEST_F(StartupTest, ShutdownWithoutNetWritesNoSettingsButTheRecordFiles) {
     {
-        TFormMain form;
+        ProgramState state;
+        TFormMain form(state);
         form.FormCreate(false);
         QFile::remove(ini());
         QFile::remove(data("portfele.dat"));
-        form.Net = false; // as the update hand-over does
+        form.State.Net = false; // as the update hand-over does
     }
     EXPECT_FALSE(QFile::exists(ini()));
     EXPECT_EQ(readFile(data("portfele.dat")).size(), 272);
 }
 
 TEST_F(StartupTest, ReinitialisationLoadsTheRecordFilesAsTheyNowAre) {
-    TFormMain form;
+    ProgramState state;
+    TFormMain form(state);
     form.FormCreate(false);
     QTimer* timer = form.Timer;
     {
@@ -86,7 +89,7 @@ TEST_F(StartupTest, ReinitialisationLoadsTheRecordFilesAsTheyNowAre) {
         other.AddWallet(QString(), 10); // a portfolio without a name is not offered
     }
     form.FormCreate(false);
-    EXPECT_EQ(form.DataBase->GetWalletCount(), 3);
+    EXPECT_EQ(form.State.DataBase().GetWalletCount(), 3);
     EXPECT_EQ(form.ComboBox->count(), 3);
     EXPECT_EQ(form.ComboBox->itemText(2), QStringLiteral("Drugi"));
     EXPECT_EQ(form.Timer, timer);
@@ -102,17 +105,19 @@ TEST_F(StartupTest, SavedSettingsAreRestored) {
         settings.WriteInteger("Parametrs", "Frequency", 60000);
         settings.WriteInteger("Parametrs", "Wallet", 7); // beyond the chooser: nothing selected
     }
-    TFormMain form;
+    ProgramState state;
+    TFormMain form(state);
     form.FormCreate(false);
     EXPECT_EQ(form.width(), 900);
     EXPECT_EQ(form.ListView->columnWidthOrZero(1), 33);
-    EXPECT_DOUBLE_EQ(form.Tax, 0.39);
+    EXPECT_DOUBLE_EQ(form.State.Tax(), 0.39);
     EXPECT_EQ(form.Timer->interval(), 60000);
     EXPECT_EQ(form.ComboBox->currentIndex(), -1);
 }
 
 TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {
-    TFormMain form;
+    ProgramState state;
+    TFormMain form(state);
     form.FormCreate(false);
     form.show();
     const QString plain = QApplication::style()->name();

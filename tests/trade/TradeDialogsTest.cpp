@@ -1,22 +1,23 @@
 #include "TestSupport.h"
-#include "app/FormMain.h"
 #include "data/DataBase.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
+#include "state/ProgramState.h"
 #include "trade/EditWallet.h"
 #include "trade/Purchase.h"
 #include "trade/Sale.h"
+#include "trade/TradeEntry.h"
 #include "trade/Trading.h"
 #include "trade/Wallet.h"
-#include "ui/ListView.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,52 +36,40 @@ const QString NoPrice =
 const QString Duplicate = QStringLiteral("Portfel o takiej nazwie już istnieje");
 const QString SaveQuestion = QStringLiteral("Czy chcesz zapamiętać wprowadzone modyfikacje?");
 
-// A main window over fresh record files, with one portfolio of 50000 zł chosen, the default
+// A program state over fresh record files, with one portfolio of 50000 zł chosen and the default
 // commission and the WIG20 view; runs under the locale given as the parameter.
 class TradeDialogs : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         platform::setNow(QDateTime(QDate(2015, 6, 1), QTime(12, 34, 56)));
-        main = std::make_unique<TFormMain>();
-        main->Separator = platform::DetectSeparator();
-        main->Configuration = std::make_unique<platform::IniFile>(
-            QDir(folders.profile()).filePath(QStringLiteral("tarvset.ini")));
-        main->DataBase = std::make_unique<TDataBase>();
-        main->DataBase->AddWallet(First, 50000);
-        main->Tax = 0.25;
-        main->MinTax = 2.5;
-        main->Index = 1;
-        main->setWindowTitle(QStringLiteral("Brenvo Tarvelio - WIG20"));
-        main->RebuildPortfolios();
+        // Fresh folders: one portfolio "Mój pierwszy portfel" of 50000 zł, the default
+        // commission; the dialogs are built from this state alone, without a main window.
+        state.Load();
         choose(1);
     }
-    void TearDown() override { platform::setNow(std::nullopt); }
+    void TearDown() override {
+        state.Net = false;
+        platform::setNow(std::nullopt);
+    }
 
-    TDataBase& db() { return *main->DataBase; }
+    TDataBase& db() { return state.DataBase(); }
 
     // A number written with a point, in the user's format.
     QString num(const char* text) const {
-        return QString::fromLatin1(text).replace(QLatin1Char('.'), main->Separator);
+        return QString::fromLatin1(text).replace(QLatin1Char('.'), state.Separator);
     }
 
-    // The main window shows a chooser position, with its funds.
-    void choose(int position) {
-        main->ComboBox->setCurrentIndex(position);
-        if (position > 0)
-            main->Capital = db().GetWallet(position).Capital;
-    }
+    // The portfolio chosen in the program, with its funds.
+    void choose(int wallet) { state.ChooseWallet(wallet); }
 
     void setFunds(int wallet, double capital) {
         db().UpdateWallet(wallet, db().GetWallet(wallet).Name, capital);
-        if (main->ComboBox->currentIndex() == wallet)
-            main->Capital = capital;
+        state.ReloadCapital();
     }
 
     int addWallet(const QString& name, double capital) {
         db().AddWallet(name, capital);
-        const int position = main->ComboBox->currentIndex();
-        main->RebuildPortfolios();
-        main->ComboBox->setCurrentIndex(position);
+        state.NotifyWalletsChanged();
         return db().GetWalletCount();
     }
 
@@ -94,40 +83,26 @@ protected:
         return id;
     }
 
-    QTreeWidgetItem* select(const QStringList& cells) {
-        main->ListView->clear();
-        QTreeWidgetItem* item = main->ListView->addRow(cells);
-        main->ListView->setCurrentItem(item);
-        item->setSelected(true);
-        return item;
-    }
-
-    // The row of a company not held, selected.
-    QTreeWidgetItem* selectQuote(const QString& company, const char* lastPrice) {
-        QStringList cells(21, QString());
-        cells[0] = company;
-        cells[1] = company.left(3);
-        cells[2] = QStringLiteral("12:30:00");
-        cells[8] = num(lastPrice);
-        cells[9] = num("1.50");
-        return select(cells);
+    // The row of a company not held, selected in a WIG20 view.
+    const trade::SelectedQuote& selectQuote(const QString& company, const char* lastPrice) {
+        selected = trade::SelectedQuote{};
+        selected.company = company;
+        selected.price = trade::ParsePrice(num(lastPrice));
+        selected.index = QStringLiteral("WIG20");
+        return selected;
     }
 
     // The row of a held lot, selected.
-    QTreeWidgetItem* selectLot(const QString& id, const char* lastPrice) {
+    const trade::SelectedQuote& selectLot(const QString& id, const char* lastPrice) {
         const TRecord lot = db().GetByID(id);
-        QStringList cells(21, QString());
-        cells[0] = lot.Name;
-        cells[8] = num(lastPrice);
-        cells[13] = lot.DateTime;
-        cells[14] = platform::FormatFixed(lot.Price);
-        cells[15] = platform::FormatFixed(lot.NumberOf, 0);
-        cells[16] = num("0.00");
-        cells[17] = num("0.00");
-        cells[18] = num("0.00");
-        cells[19] = lot.ID;
-        cells[20] = lot.Wallet;
-        return select(cells);
+        selected = trade::SelectedQuote{};
+        selected.company = lot.Name;
+        selected.price = trade::ParsePrice(num(lastPrice));
+        selected.index = QStringLiteral("WIG20");
+        selected.lot = lot.ID;
+        selected.wallet = lot.Wallet;
+        selected.held = lot.NumberOf;
+        return selected;
     }
 
     static void type(QLineEdit* edit, const QString& text) {
@@ -139,10 +114,12 @@ protected:
         return edit->palette().color(QPalette::Text) == QColor(Qt::red);
     }
 
+    // The portfolios the choosers offer, once the state has told them of a change.
     QStringList portfolioMenu() const {
+        EXPECT_GT(walletsChanged.count(), 0);
         QStringList texts;
-        for (QAction* a : main->PortfolioMenu->actions())
-            texts << a->text();
+        for (const ProgramState::WalletEntry& wallet : state.Wallets())
+            texts << wallet.name;
         return texts;
     }
 
@@ -150,15 +127,19 @@ protected:
     LocaleScope locale{QString::fromLatin1(GetParam())};
     MessageRecorder messages;
     OpenRecorder opens;
-    std::unique_ptr<TFormMain> main;
+    ProgramState state;
+    QSignalSpy walletsChanged{&state, &ProgramState::walletsChanged};
+    trade::SelectedQuote selected;
 };
 
 TEST_P(TradeDialogs, ControlsCarryTheirDesignerNames) {
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase purchase(main.get());
-    TFormSale sale(main.get());
-    TFormWallet wallet(main.get());
-    TFormEditWallet editWallet(main.get());
+    TFormPurchase purchase(state, nullptr);
+    purchase.SetRow(selected);
+    TFormSale sale(state, nullptr);
+    sale.SetRow(selected);
+    TFormWallet wallet(state, nullptr);
+    TFormEditWallet editWallet(state, nullptr);
     const struct {
         QWidget* dialog;
         const char* edits;
@@ -187,7 +168,8 @@ TEST_P(TradeDialogs, ControlsCarryTheirDesignerNames) {
 TEST_P(TradeDialogs, PurchaseOpensWithTheLargestAffordableCount) {
     setFunds(1, 1002.49);
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     ASSERT_TRUE(dlg.SprawdzCzyMoznaKupic());
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), "KGHM");
@@ -221,7 +203,8 @@ TEST_P(TradeDialogs, PurchaseCountIsCheckedAgainstTheFunds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " with " << c.funds);
         setFunds(1, c.funds);
-        TFormPurchase dlg(main.get());
+        TFormPurchase dlg(state, nullptr);
+        dlg.SetRow(selected);
         dlg.show();
         type(dlg.Edit, QString::fromLatin1(c.count));
         EXPECT_EQ(dlg.Edit1->text(), num(c.amount));
@@ -236,7 +219,8 @@ TEST_P(TradeDialogs, PurchaseCountIsCheckedAgainstTheFunds) {
 
 TEST_P(TradeDialogs, PurchaseAmountBeingTypedIsKept) {
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     type(dlg.EditKwotaInw, QStringLiteral("1000"));
     EXPECT_EQ(dlg.Edit->text(), "99");
@@ -259,7 +243,8 @@ TEST_P(TradeDialogs, PurchaseAmountBeingTypedIsKept) {
 
 TEST_P(TradeDialogs, PurchaseBadCountsDisableBuyingSilently) {
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     for (const char* text : {"", "0", "-5", "abc"}) {
         SCOPED_TRACE(text);
@@ -282,13 +267,14 @@ TEST_P(TradeDialogs, PurchaseBadCountsDisableBuyingSilently) {
 TEST_P(TradeDialogs, PurchaseRecordsTheLotAndLowersTheFunds) {
     setFunds(1, 1002.49);
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     enter(dlg.EditKwotaInw); // Enter buys while buying is enabled
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_NEAR(main->Capital, 9.99, 1e-9);
-    EXPECT_EQ(main->ComboBox->currentIndex(), 1);
+    EXPECT_NEAR(state.Capital(), 9.99, 1e-9);
+    EXPECT_EQ(state.Wallet(), 1);
 
     // What the next start reads from the record files.
     TDataBase saved(folders.data());
@@ -312,7 +298,8 @@ TEST_P(TradeDialogs, PurchaseRecordsTheLotAndLowersTheFunds) {
 TEST_P(TradeDialogs, PurchaseIntoAllPortfoliosIsDisabled) {
     choose(0);
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     EXPECT_EQ(dlg.ComboBox->currentIndex(), 0);
     EXPECT_FALSE(dlg.Edit1->text().isEmpty()); // affordable, but not into all portfolios
@@ -322,10 +309,10 @@ TEST_P(TradeDialogs, PurchaseIntoAllPortfoliosIsDisabled) {
     EXPECT_EQ(db().GetCount(), 0);
 
     dlg.ComboBox->setCurrentIndex(1);
-    EXPECT_EQ(main->ComboBox->currentIndex(), 1);
+    EXPECT_EQ(state.Wallet(), 1);
     EXPECT_TRUE(dlg.Button1->isEnabled());
     dlg.ComboBox->setCurrentIndex(0);
-    EXPECT_EQ(main->ComboBox->currentIndex(), 0);
+    EXPECT_EQ(state.Wallet(), 0);
     EXPECT_FALSE(dlg.Button1->isEnabled());
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -333,13 +320,14 @@ TEST_P(TradeDialogs, PurchaseIntoAllPortfoliosIsDisabled) {
 TEST_P(TradeDialogs, PurchasePortfolioChoiceSwitchesTheMainWindow) {
     const int small = addWallet(QStringLiteral("Mały"), 100);
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     EXPECT_TRUE(dlg.Button1->isEnabled());
 
     dlg.ComboBox->setCurrentIndex(small);
-    EXPECT_EQ(main->ComboBox->currentIndex(), small);
-    EXPECT_DOUBLE_EQ(main->Capital, 100);
+    EXPECT_EQ(state.Wallet(), small);
+    EXPECT_DOUBLE_EQ(state.Capital(), 100);
     EXPECT_FALSE(dlg.Button1->isEnabled()); // the count proposed for 50000 zł
     EXPECT_TRUE(red(dlg.Edit1));
 
@@ -351,7 +339,7 @@ TEST_P(TradeDialogs, PurchasePortfolioChoiceSwitchesTheMainWindow) {
     EXPECT_EQ(db().Get(0).Wallet, "Mały");
     EXPECT_DOUBLE_EQ(db().GetWallet(small).Capital, 47.5);
     EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
-    EXPECT_DOUBLE_EQ(main->Capital, 47.5);
+    EXPECT_DOUBLE_EQ(state.Capital(), 47.5);
 }
 
 TEST_P(TradeDialogs, PurchaseCheckRefusesWhatCannotBeBought) {
@@ -370,7 +358,8 @@ TEST_P(TradeDialogs, PurchaseCheckRefusesWhatCannotBeBought) {
         messages.clear();
         setFunds(1, c.funds);
         selectQuote(QStringLiteral("KGHM"), c.price);
-        TFormPurchase dlg(main.get());
+        TFormPurchase dlg(state, nullptr);
+        dlg.SetRow(selected);
         EXPECT_EQ(dlg.SprawdzCzyMoznaKupic(), c.agrees);
         if (!c.message) {
             EXPECT_TRUE(messages.shown().empty());
@@ -385,7 +374,8 @@ TEST_P(TradeDialogs, PurchaseCheckRefusesWhatCannotBeBought) {
 
 TEST_P(TradeDialogs, PurchaseWithoutAPriceRecordsNothing) {
     selectQuote(QStringLiteral("KGHM"), "0.00");
-    TFormPurchase dlg(main.get());
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     EXPECT_EQ(messages.texts(), QStringList{NoPrice});
     EXPECT_FALSE(dlg.Button1->isEnabled());
@@ -403,7 +393,8 @@ TEST_P(TradeDialogs, PurchaseWithoutAPriceRecordsNothing) {
 TEST_P(TradeDialogs, SaleOfFortyOfAHundredKeepsSixty) {
     const QString id = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
     selectLot(id, "12.00");
-    TFormSale dlg(main.get());
+    TFormSale dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), "KGHM");
     EXPECT_EQ(dlg.Edit->text(), "100"); // the whole lot proposed
@@ -417,7 +408,7 @@ TEST_P(TradeDialogs, SaleOfFortyOfAHundredKeepsSixty) {
     ASSERT_TRUE(dlg.Button1->isEnabled());
     press(dlg.Button1);
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_DOUBLE_EQ(main->Capital, 48997.5 + 477.5);
+    EXPECT_DOUBLE_EQ(state.Capital(), 48997.5 + 477.5);
 
     TDataBase saved(folders.data());
     ASSERT_EQ(saved.GetCount(), 1);
@@ -439,7 +430,8 @@ TEST_P(TradeDialogs, SaleOfFortyOfAHundredKeepsSixty) {
 TEST_P(TradeDialogs, SaleOfTheWholeLotClosesIt) {
     const QString id = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
     selectLot(id, "10.00");
-    TFormSale dlg(main.get());
+    TFormSale dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     const struct {
         const char* count;
@@ -465,7 +457,8 @@ TEST_P(TradeDialogs, SaleOfTheWholeLotClosesIt) {
 TEST_P(TradeDialogs, SaleBadCountsDisableSellingSilently) {
     const QString id = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
     selectLot(id, "12.00");
-    TFormSale dlg(main.get());
+    TFormSale dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     for (const char* text : {"", "0", "-1", "abc"}) {
         SCOPED_TRACE(text);
@@ -497,19 +490,21 @@ TEST_P(TradeDialogs, SalePaysIntoTheLotsPortfolioWhileAllAreShown) {
     const QString id = bought(second, QStringLiteral("PKN"), 10, 10, 102.5);
     choose(0); // the funds of "Mój pierwszy portfel" stay in Capital
     selectLot(id, "10.00");
-    TFormSale dlg(main.get());
+    TFormSale dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     EXPECT_EQ(dlg.Edit2->text(), num("97.50"));
     press(dlg.Button1);
     EXPECT_EQ(db().GetCount(), 0);
     EXPECT_DOUBLE_EQ(db().GetWallet(second).Capital, 897.5 + 97.5);
     EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
-    EXPECT_EQ(main->ComboBox->currentIndex(), 0);
+    EXPECT_EQ(state.Wallet(), 0);
 }
 
 TEST_P(TradeDialogs, SaleOfACompanyNotHeldIsDisabled) {
     selectQuote(QStringLiteral("KGHM"), "12.00");
-    TFormSale dlg(main.get());
+    TFormSale dlg(state, nullptr);
+    dlg.SetRow(selected);
     dlg.show();
     EXPECT_EQ(dlg.Edit->text(), "");
     EXPECT_FALSE(dlg.Button1->isEnabled());
@@ -522,7 +517,7 @@ TEST_P(TradeDialogs, SaleOfACompanyNotHeldIsDisabled) {
 // ---- portfolios -------------------------------------------------------------------------
 
 TEST_P(TradeDialogs, NewPortfolioProposesFiftyThousand) {
-    TFormWallet dlg(main.get());
+    TFormWallet dlg(state, nullptr);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), "Brenvo Tarvelio");
     EXPECT_EQ(dlg.Edit->text(), "");
@@ -534,7 +529,7 @@ TEST_P(TradeDialogs, NewPortfolioProposesFiftyThousand) {
 }
 
 TEST_P(TradeDialogs, NewPortfolioFieldChecks) {
-    TFormWallet dlg(main.get());
+    TFormWallet dlg(state, nullptr);
     dlg.show();
     const struct {
         const char* name;
@@ -557,7 +552,7 @@ TEST_P(TradeDialogs, NewPortfolioFieldChecks) {
 }
 
 TEST_P(TradeDialogs, NewPortfolioIsAddedAndChosen) {
-    TFormWallet dlg(main.get());
+    TFormWallet dlg(state, nullptr);
     dlg.show();
     type(dlg.Edit, QStringLiteral("Emerytura"));
     type(dlg.Edit1, QStringLiteral("0")); // a portfolio without money
@@ -567,16 +562,16 @@ TEST_P(TradeDialogs, NewPortfolioIsAddedAndChosen) {
     EXPECT_EQ(db().GetWallet(2).Name, "Emerytura");
     EXPECT_DOUBLE_EQ(db().GetWallet(2).Start, 0);
     EXPECT_DOUBLE_EQ(db().GetWallet(2).Capital, 0);
-    ASSERT_EQ(main->ComboBox->count(), 3);
-    EXPECT_EQ(main->ComboBox->currentIndex(), 2);
-    EXPECT_EQ(main->ComboBox->currentText(), "Emerytura");
+    ASSERT_EQ(int(state.Wallets().size()) + 1, 3);
+    EXPECT_EQ(state.Wallet(), 2);
+    EXPECT_EQ(db().GetWallet(state.Wallet()).Name, "Emerytura");
     EXPECT_TRUE(portfolioMenu().contains("Emerytura"));
-    EXPECT_DOUBLE_EQ(main->Capital, 0);
+    EXPECT_DOUBLE_EQ(state.Capital(), 0);
     EXPECT_EQ(dlg.Edit->text(), "");
 }
 
 TEST_P(TradeDialogs, NewPortfolioNamesMustDifferExactly) {
-    TFormWallet dlg(main.get());
+    TFormWallet dlg(state, nullptr);
     dlg.show();
     dlg.Edit->setText(First);
     press(dlg.Button1);
@@ -585,7 +580,7 @@ TEST_P(TradeDialogs, NewPortfolioNamesMustDifferExactly) {
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(db().GetWalletCount(), 1);
-    EXPECT_EQ(main->ComboBox->count(), 2);
+    EXPECT_EQ(int(state.Wallets().size()) + 1, 2);
 
     dlg.Edit->setText(QStringLiteral("mój pierwszy portfel")); // letter case makes it another name
     press(dlg.Button1);
@@ -597,7 +592,7 @@ TEST_P(TradeDialogs, NewPortfolioNamesMustDifferExactly) {
 
 TEST_P(TradeDialogs, EditPortfolioOpensWithItsNameAndFunds) {
     setFunds(1, 1234.5);
-    TFormEditWallet dlg(main.get());
+    TFormEditWallet dlg(state, nullptr);
     dlg.show();
     EXPECT_EQ(dlg.Edit->text(), First);
     EXPECT_EQ(dlg.Edit1->text(), num("1234.50"));
@@ -627,7 +622,7 @@ TEST_P(TradeDialogs, RenamingMovesOpenLotsAndLeavesSales) {
     ASSERT_TRUE(trade::RecordSale(db(), sale).recorded);
     choose(1);
 
-    TFormEditWallet dlg(main.get());
+    TFormEditWallet dlg(state, nullptr);
     dlg.show();
     type(dlg.Edit, QStringLiteral("Emerytura"));
     type(dlg.Edit1, num("1234.56"));
@@ -652,17 +647,17 @@ TEST_P(TradeDialogs, RenamingMovesOpenLotsAndLeavesSales) {
     EXPECT_EQ(sold.CONSTRAINT, partly);
     EXPECT_EQ(sold.Wallet, First);
 
-    EXPECT_EQ(main->ComboBox->currentIndex(), 1);
-    EXPECT_EQ(main->ComboBox->itemText(1), "Emerytura");
-    EXPECT_EQ(main->ComboBox->itemText(2), "Drugi");
+    EXPECT_EQ(state.Wallet(), 1);
+    EXPECT_EQ(db().GetWallet(1).Name, "Emerytura");
+    EXPECT_EQ(db().GetWallet(2).Name, "Drugi");
     EXPECT_TRUE(portfolioMenu().contains("Emerytura"));
     EXPECT_FALSE(portfolioMenu().contains(First));
-    EXPECT_DOUBLE_EQ(main->Capital, 1234.56);
+    EXPECT_DOUBLE_EQ(state.Capital(), 1234.56);
 }
 
 TEST_P(TradeDialogs, EditPortfolioRefusesTakenNames) {
     addWallet(QStringLiteral("Drugi"), 1000);
-    TFormEditWallet dlg(main.get());
+    TFormEditWallet dlg(state, nullptr);
     dlg.show();
     // Its own name typed again counts as taken once the name field was edited.
     type(dlg.Edit, QStringLiteral("X"));
@@ -681,7 +676,7 @@ TEST_P(TradeDialogs, EditPortfolioRefusesTakenNames) {
 }
 
 TEST_P(TradeDialogs, EditPortfolioAmountOnlyAsksAndObeysTheAnswer) {
-    TFormEditWallet dlg(main.get());
+    TFormEditWallet dlg(state, nullptr);
     dlg.show();
     type(dlg.Edit1, num("100.00"));
     messages.answerNext(platform::Answer::No);
@@ -689,7 +684,7 @@ TEST_P(TradeDialogs, EditPortfolioAmountOnlyAsksAndObeysTheAnswer) {
     EXPECT_EQ(messages.texts(), QStringList{SaveQuestion});
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 50000);
-    EXPECT_DOUBLE_EQ(main->Capital, 50000);
+    EXPECT_DOUBLE_EQ(state.Capital(), 50000);
 
     dlg.show();
     type(dlg.Edit1, num("100.00"));
@@ -698,11 +693,11 @@ TEST_P(TradeDialogs, EditPortfolioAmountOnlyAsksAndObeysTheAnswer) {
     EXPECT_DOUBLE_EQ(db().GetWallet(1).Capital, 100);
     EXPECT_DOUBLE_EQ(db().GetWallet(1).Start, 50000);
     EXPECT_EQ(db().GetWallet(1).Name, First);
-    EXPECT_DOUBLE_EQ(main->Capital, 100);
+    EXPECT_DOUBLE_EQ(state.Capital(), 100);
 }
 
 TEST_P(TradeDialogs, EditPortfolioFieldChecks) {
-    TFormEditWallet dlg(main.get());
+    TFormEditWallet dlg(state, nullptr);
     dlg.show();
     for (const char* amount : {"-1", "abc", ""}) {
         SCOPED_TRACE(amount);
@@ -723,10 +718,12 @@ TEST_P(TradeDialogs, EditPortfolioFieldChecks) {
 
 TEST_P(TradeDialogs, HelpButtonsOpenTheirTopics) {
     selectQuote(QStringLiteral("KGHM"), "10.00");
-    TFormPurchase purchase(main.get());
-    TFormSale sale(main.get());
-    TFormWallet wallet(main.get());
-    TFormEditWallet editWallet(main.get());
+    TFormPurchase purchase(state, nullptr);
+    purchase.SetRow(selected);
+    TFormSale sale(state, nullptr);
+    sale.SetRow(selected);
+    TFormWallet wallet(state, nullptr);
+    TFormEditWallet editWallet(state, nullptr);
     const std::pair<QWidget*, const char*> dialogs[] = {{&purchase, "Kupno"},
                                                         {&sale, "Sprzedaz"},
                                                         {&wallet, "Portfel"},

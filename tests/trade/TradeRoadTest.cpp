@@ -59,8 +59,14 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
     MarketServer server(QStringLiteral("2024-03-15 12:00:00"));
     ASSERT_TRUE(server.started());
 
-    TFormMain form;
+    ProgramState state;
+    TFormMain form(state);
+    // Refreshes run in the background: each step waits for the one it started.
+    const auto settle = [&form] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }, 10000));
+    };
     form.FormCreate(false);
+    settle();
     form.show();
 
     // A new portfolio of 20000 zł.
@@ -70,14 +76,16 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
         press(dialog, "Button1");
     });
     form.SpeedButton7Click();
-    ASSERT_EQ(form.DataBase->GetWalletCount(), 2);
-    EXPECT_EQ(form.DataBase->GetWallet(2).Name, QStringLiteral("Długoterminowy"));
-    EXPECT_DOUBLE_EQ(form.DataBase->GetWallet(2).Capital, 20000);
+    ASSERT_EQ(form.State.DataBase().GetWalletCount(), 2);
+    EXPECT_EQ(form.State.DataBase().GetWallet(2).Name, QStringLiteral("Długoterminowy"));
+    EXPECT_DOUBLE_EQ(form.State.DataBase().GetWallet(2).Capital, 20000);
     form.ComboBox->setCurrentIndex(2);
     form.ComboBoxChange();
+    settle();
 
     // Buy 100 shares of KGHM in the WIG20 view.
     form.ToolButton14Click(1);
+    settle();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenvo Tarvelio - WIG20"));
     QTreeWidgetItem* kghm = row(form, QStringLiteral("KGHM"));
     ASSERT_TRUE(kghm);
@@ -89,15 +97,15 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
         press(dialog, "Button1");
     });
     form.ToolButton2Click();
-    ASSERT_EQ(form.DataBase->GetCount(), 1);
-    const TRecord lot = form.DataBase->Get(0);
+    ASSERT_EQ(form.State.DataBase().GetCount(), 1);
+    const TRecord lot = form.State.DataBase().Get(0);
     const auto cost = commission::Purchase(100, price, 0.25, 2.5);
     EXPECT_EQ(lot.Name, QStringLiteral("KGHM"));
     EXPECT_EQ(lot.Wallet, QStringLiteral("Długoterminowy"));
     EXPECT_EQ(lot.Index, QStringLiteral("WIG20"));
     EXPECT_EQ(lot.NumberOf, 100);
     EXPECT_NEAR(lot.Investment, cost.amount, 0.006);
-    EXPECT_NEAR(form.DataBase->GetWallet(2).Capital, 20000 - lot.Investment, 1e-6);
+    EXPECT_NEAR(form.State.DataBase().GetWallet(2).Capital, 20000 - lot.Investment, 1e-6);
 
     // Sell 40 of them: the lot keeps 60, a sale transaction points at it.
     kghm = nullptr;
@@ -111,10 +119,10 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
         press(dialog, "Button1");
     });
     form.ToolButton3Click();
-    ASSERT_EQ(form.DataBase->GetCount(), 1);
-    EXPECT_EQ(form.DataBase->Get(0).NumberOf, 60);
-    ASSERT_EQ(form.DataBase->GetTransactionCount(), 2);
-    const TRecord partial = form.DataBase->GetTransaction(1);
+    ASSERT_EQ(form.State.DataBase().GetCount(), 1);
+    EXPECT_EQ(form.State.DataBase().Get(0).NumberOf, 60);
+    ASSERT_EQ(form.State.DataBase().GetTransactionCount(), 2);
+    const TRecord partial = form.State.DataBase().GetTransaction(1);
     EXPECT_EQ(partial.CONSTRAINT, lot.ID);
     EXPECT_EQ(partial.NumberOf, -40);
     const auto payout = commission::Sale(40, price, 0.25, 2.5);
@@ -129,17 +137,17 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
         press(dialog, "Button1");
     });
     form.ToolButton3Click();
-    EXPECT_EQ(form.DataBase->GetCount(), 0);
-    ASSERT_EQ(form.DataBase->GetTransactionCount(), 3);
-    const TRecord rest = form.DataBase->GetTransaction(2);
+    EXPECT_EQ(form.State.DataBase().GetCount(), 0);
+    ASSERT_EQ(form.State.DataBase().GetTransactionCount(), 3);
+    const TRecord rest = form.State.DataBase().GetTransaction(2);
     EXPECT_EQ(rest.NumberOf, -60);
     EXPECT_EQ(rest.CONSTRAINT, lot.ID);
     // The purchase transaction now describes the part of the lot sold last (the partial sale
     // lowered it), so the funds are counted from the amounts paid and received.
     const double expected = 20000 - lot.Investment - partial.Investment - rest.Investment;
     EXPECT_NEAR(-rest.Investment, commission::Sale(60, price, 0.25, 2.5).amount, 0.006);
-    EXPECT_NEAR(form.DataBase->GetWallet(2).Capital, expected, 1e-6);
-    EXPECT_DOUBLE_EQ(form.DataBase->GetWallet(1).Capital, 50000); // the other is untouched
+    EXPECT_NEAR(form.State.DataBase().GetWallet(2).Capital, expected, 1e-6);
+    EXPECT_DOUBLE_EQ(form.State.DataBase().GetWallet(1).Capital, 50000); // the other is untouched
 
     // The files on disk say the same.
     TDataBase onDisk(folders.data());

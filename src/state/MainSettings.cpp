@@ -1,4 +1,4 @@
-#include "app/MainSettings.h"
+#include "state/MainSettings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/FormBase.h"
+#include "ui/FormBase.h"
 
 #include <QEvent>
 

@@ -1,0 +1,81 @@
+#include "feed/Quotes.h"
+
+#include "feed/Feed.h"
+
+#include <cmath>
+
+namespace feed {
+namespace {
+
+bool CleanName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    return true;
+}
+
+// Reads records of `size` lines whose cells from `firstNumber` to `cellCount` - 1 are numbers.
+template <typename Record>
+std::vector<Record> ParseRecords(const QStringList& lines, int size, int cellCount, int firstNumber,
+                                 const std::vector<int>& textCells) {
+    std::vector<Record> records;
+    qsizetype at = 0;
+    const qsizetype count = lines.size();
+    while (at + size <= count && int(records.size()) < MaxQuoteRecords) {
+        Record record;
+        bool ok = CleanName(lines[at]) && lines[at].size() <= MaxCellLength;
+        for (int c = 0; ok && c < cellCount; ++c) {
+            const QString& cell = lines[at + c];
+            record.cells[std::size_t(c)] = cell.left(MaxCellLength);
+            if (c < firstNumber ||
+                std::find(textCells.begin(), textCells.end(), c) != textCells.end())
+                continue;
+            try {
+                const double value = ToFloat(cell);
+                ok = std::isfinite(value) && std::fabs(value) < 1e15;
+                record.numbers[std::size_t(c)] = value;
+            } catch (const NumberError&) {
+                ok = false;
+            }
+        }
+        if (!ok) {
+            ++at; // a line too many (a break inside a name): find the next whole record
+            continue;
+        }
+        records.push_back(std::move(record));
+        at += size;
+    }
+    return records;
+}
+
+} // namespace
+
+bool IsTradablePrice(double price) {
+    return std::isfinite(price) && price >= MinPrice && price <= MaxPrice;
+}
+
+std::optional<double> CompanyQuote::tradePrice() const {
+    if (!IsTradablePrice(last()))
+        return std::nullopt;
+    return last();
+}
+
+std::vector<CompanyQuote> ParseCompanies(const QStringList& lines) {
+    return ParseRecords<CompanyQuote>(lines, CompanyLines, QuoteColumnCount, QTko, {});
+}
+
+std::vector<IndexQuote> ParseIndices(const QStringList& lines) {
+    // The index's time and TWI are shown as delivered; value, change and turnover are numbers.
+    return ParseRecords<IndexQuote>(lines, IndexLines, IndexQuoteColumnCount, IQValue, {});
+}
+
+const CompanyQuote* FindCompany(const std::vector<CompanyQuote>& quotes, const QString& name) {
+    for (const CompanyQuote& q : quotes)
+        if (q.name() == name)
+            return &q;
+    return nullptr;
+}
+
+} // namespace feed

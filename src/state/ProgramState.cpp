@@ -1,0 +1,107 @@
+#include "state/ProgramState.h"
+
+#include "platform/Folders.h"
+#include "platform/Http.h"
+#include "platform/Numbers.h"
+#include "state/Version.h"
+
+#include <QDir>
+
+ProgramState::ProgramState(QObject* parent) : QObject(parent) {}
+
+ProgramState::~ProgramState() {
+    Shutdown();
+}
+
+void ProgramState::Load() {
+    Separator = platform::DetectSeparator();
+    if (FDataBase)
+        FDataBase->Abandon();
+    FDataBase.reset();
+    FDataBase = std::make_unique<TDataBase>();
+    FConfiguration = std::make_unique<platform::IniFile>(
+        QDir(platform::ProfileDir()).filePath(QStringLiteral("tarvset.ini")));
+    Settings.Read(*FConfiguration);
+    platform::setDefaultHttpTimeout(Settings.Timeout);
+    if (FDataBase->GetWalletCount() == 0)
+        FDataBase->AddWallet(QStringLiteral("Mój pierwszy portfel"), 50000);
+    FCompanies.clear();
+    FShutDown = false;
+    Net = true;
+    emit reloaded();
+}
+
+void ProgramState::Shutdown() {
+    if (FShutDown || !FDataBase)
+        return;
+    FShutDown = true;
+    if (Net && FConfiguration) {
+        Settings.Version = GetMinorVersion();
+        Settings.Write(*FConfiguration);
+    }
+    FConfiguration.reset();
+    FDataBase.reset(); // writes the three record files
+    FCompanies.clear();
+}
+
+commission::Cost ProgramState::PurchaseCost(long long shares, double price) const {
+    return commission::Purchase(shares, price, Tax(), MinTax());
+}
+
+commission::Cost ProgramState::SaleCost(long long shares, double price) const {
+    return commission::Sale(shares, price, Tax(), MinTax());
+}
+
+void ProgramState::ChooseWallet(int number) {
+    FWallet = FDataBase && number >= 1 && number <= FDataBase->GetWalletCount() ? number : 0;
+    ReloadCapital();
+    emit walletChosen(FWallet);
+}
+
+void ProgramState::ReloadCapital() {
+    if (FDataBase && FWallet >= 1 && FWallet <= FDataBase->GetWalletCount())
+        FCapital = FDataBase->GetWallet(FWallet).Capital;
+}
+
+std::vector<ProgramState::WalletEntry> ProgramState::Wallets() const {
+    std::vector<WalletEntry> wallets;
+    if (!FDataBase)
+        return wallets;
+    for (int n = 1; n <= FDataBase->GetWalletCount(); ++n) {
+        QString name = FDataBase->GetWallet(n).Name;
+        if (!name.isEmpty())
+            wallets.push_back({n, std::move(name)});
+    }
+    return wallets;
+}
+
+std::vector<TRecord> ProgramState::OpenLots() const {
+    std::vector<TRecord> lots;
+    if (!FDataBase)
+        return lots;
+    const int count = FDataBase->GetCount();
+    lots.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        lots.push_back(FDataBase->Get(i));
+    return lots;
+}
+
+bool ProgramState::HasAlert(const QString& name) const {
+    return FConfiguration && FConfiguration->ReadBool(QStringLiteral("Alerts"),
+                                                      QStringLiteral("Company.") + name, false);
+}
+
+void ProgramState::SetCompanies(std::vector<feed::CompanyQuote> companies) {
+    FCompanies = std::move(companies);
+    emit quotesChanged();
+}
+
+void ProgramState::NotifyDataChanged() {
+    ReloadCapital();
+    emit dataChanged();
+}
+
+void ProgramState::NotifyWalletsChanged() {
+    ReloadCapital();
+    emit walletsChanged();
+}
