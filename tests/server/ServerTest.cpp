@@ -1,5 +1,5 @@
-#include "SyncFetch.h"
 #include "MarketServer.h"
+#include "SyncFetch.h"
 #include "platform/Http.h"
 
 #include <QElapsedTimer>
@@ -291,7 +291,7 @@ TEST(Server, SlowClientsDoNotKeepOthersWaiting) {
         if (round % 10 == 0) {
             QElapsedTimer one;
             one.start();
-            const platform::HttpReply reply = platform::HttpGet(list, 5000);
+            const platform::HttpReply reply = testfetch::HttpGet(list, 5000);
             EXPECT_TRUE(reply.ok) << reply.error.toStdString();
             EXPECT_LT(one.elapsed(), 1000) << "at " << clock.elapsed() << " ms";
         }

@@ -180,9 +180,10 @@ TEST_F(StartupTest, ThingsThatAreNotFilesDoNotHangTheStart) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(ini()), 0600), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(data("transakcje.dat")), 0600), 0);
     {
-        TFormMain form;
+        ProgramState state;
+        TFormMain form(state);
         form.FormCreate(false);
-        EXPECT_EQ(form.DataBase->GetCount(), 0);
+        EXPECT_EQ(form.State.DataBase().GetCount(), 0);
         EXPECT_EQ(form.Timer->interval(), 300000);
         EXPECT_EQ(form.size(), QSize(1040, 700));
     }
@@ -197,7 +198,8 @@ TEST_F(StartupTest, ThingsThatAreNotFilesDoNotHangTheStart) {
     QFile::remove(ini());
     writeFile(ini(), "[Interface]\nLeft=2147483647\nTop=2147483647\nWidth=2147483647\n"
                      "Height=99999999\n[Parametrs]\nFrequency=1\n");
-    TFormMain form;
+    ProgramState state;
+    TFormMain form(state);
     form.FormCreate(false);
     EXPECT_EQ(form.Timer->interval(), 10000);
     EXPECT_LE(form.x(), 1 << 16);
