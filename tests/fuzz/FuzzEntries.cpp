@@ -2,6 +2,7 @@
 
 #include "data/DataBase.h"
 #include "feed/Feed.h"
+#include "feed/Quotes.h"
 #include "platform/Cp1250.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -88,7 +90,41 @@ bool QuoteAnswer(QByteArrayView data) {
         }
     }
     const int records = feed::RecordCount(int(lines.size()), feed::CompanyLines);
-    return records >= 0 && qint64(records) * feed::CompanyLines < lines.size() + feed::CompanyLines;
+    if (records < 0 || qint64(records) * feed::CompanyLines >= lines.size() + feed::CompanyLines)
+        return false;
+    // The typed rows keep only what a real market can send.
+    const auto saneName = [](const QString& name) {
+        return !name.isEmpty() && std::none_of(name.begin(), name.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+    };
+    const auto saneCells = [](const auto& cells) {
+        return std::all_of(cells.begin(), cells.end(),
+                           [](const QString& cell) { return cell.size() <= feed::MaxCellLength; });
+    };
+    const auto finite = [](const auto& numbers) {
+        return std::all_of(numbers.begin(), numbers.end(),
+                           [](double n) { return std::isfinite(n); });
+    };
+    const std::vector<feed::CompanyQuote> companies = feed::ParseCompanies(lines);
+    if (companies.size() > std::size_t(feed::MaxQuoteRecords) ||
+        companies.size() > std::size_t(records))
+        return false;
+    for (const feed::CompanyQuote& quote : companies) {
+        if (!saneName(quote.name()) || !saneCells(quote.cells) || !finite(quote.numbers))
+            return false;
+        if (const auto price = quote.tradePrice(); price && !feed::IsTradablePrice(*price))
+            return false;
+        if (feed::FindCompany(companies, quote.name()) == nullptr)
+            return false;
+    }
+    const std::vector<feed::IndexQuote> indices = feed::ParseIndices(lines);
+    if (indices.size() > std::size_t(feed::MaxQuoteRecords))
+        return false;
+    for (const feed::IndexQuote& quote : indices)
+        if (!saneName(quote.name()) || !saneCells(quote.cells) || !finite(quote.numbers))
+            return false;
+    return true;
 }
 
 bool RecordFiles(QByteArrayView data) {

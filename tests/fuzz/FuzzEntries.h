@@ -8,7 +8,8 @@
 namespace fuzz {
 
 // A quote answer: byte 0 picks the decimal separator and the number format, the rest is the
-// answer (UTF-8 or Windows-1250). feed::Normalise, then feed::ToFloat on every line.
+// answer (UTF-8 or Windows-1250). feed::Normalise, feed::ToFloat on every line, and the typed
+// company and index rows.
 bool QuoteAnswer(QByteArrayView data);
 
 // The three record files ("|TRV|" between their contents), loaded into the database, traded on
