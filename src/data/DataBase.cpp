@@ -86,20 +86,25 @@ TDataBase::Transaction::Transaction(TDataBase& db) : FDb(db), FOuter(db.FDepth =
     ++FDb.FDepth;
 }
 
+void TDataBase::Transaction::Restore() {
+    FDb.Data = std::move(FDb.FBefore.lots);
+    FDb.DataTransaction = std::move(FDb.FBefore.transactions);
+    FDb.DataWallet = std::move(FDb.FBefore.wallets);
+    FDb.FDirty = 0;
+    FDb.FRemove = false;
+}
+
 TDataBase::Transaction::~Transaction() {
     --FDb.FDepth;
-    if (FOuter && !FDone) {
-        FDb.Data = std::move(FDb.FBefore.lots);
-        FDb.DataTransaction = std::move(FDb.FBefore.transactions);
-        FDb.DataWallet = std::move(FDb.FBefore.wallets);
-        FDb.FDirty = 0;
-        FDb.FRemove = false;
-    }
+    if (FOuter && !FDone && !FFailed)
+        Restore();
     if (FOuter)
         FDb.FBefore = {};
 }
 
 bool TDataBase::Transaction::Commit() {
+    if (FFailed)
+        return false;
     if (FDone)
         return true;
     FDone = true;
@@ -113,7 +118,9 @@ bool TDataBase::Transaction::Commit() {
     FDb.FDirty = 0;
     FDb.FRemove = false;
     if (!ok) {
-        FDone = false; // the destructor puts the tables back
+        FDone = false;
+        FFailed = true;
+        Restore(); // before the user is told: the tables are as they were
         platform::MessageBox(SaveFailedText(), platform::Icon::Error);
     }
     return ok;

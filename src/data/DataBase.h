@@ -60,9 +60,12 @@ public:
         bool Commit();
 
     private:
+        void Restore(); // the tables as they were when the outermost transaction began
+
         TDataBase& FDb;
         bool FOuter;
-        bool FDone = false;
+        bool FDone = false;   // committed (or joined to the outermost transaction)
+        bool FFailed = false; // the commit failed and was undone
     };
 
     // Loads the three record files from folder (the program's folder when empty).

@@ -163,6 +163,12 @@ TEST_F(CommitTest, OnlyRegularFilesOfASaneSizeAreRead) {
             EXPECT_TRUE(messages.shown()[0].text.contains("transakcje.dat"));
             EXPECT_FALSE(db.AddWallet("P", 1)); // and nothing is written over them
             EXPECT_EQ(messages.texts().last(), TDataBase::SaveFailedText());
+            EXPECT_EQ(db.GetWalletCount(), 0);
+            TDataBase::Transaction t(db);
+            EXPECT_TRUE(db.AddWallet("P", 1)); // joined: written by the commit
+            EXPECT_FALSE(t.Commit());
+            EXPECT_EQ(db.GetWalletCount(), 0); // undone at once
+            EXPECT_FALSE(t.Commit());
         }
         const QFileInfo after(transactions);
         EXPECT_EQ(after.isFile(), before.isFile());
