@@ -2,7 +2,10 @@
 
 #include "app/Themes.h"
 #include "app/Welcome.h"
+#include "archive/FormArchive.h"
+#include "chart/Chart.h"
 #include "feed/Feed.h"
+#include "feed/UpdateCheck.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
@@ -12,6 +15,7 @@
 #include "print/PrintWindow.h"
 #include "print/PrinterObjectsEx.h"
 #include "print/Printers.h"
+#include "rates/FormNBP.h"
 #include "state/Version.h"
 #include "trade/EditWallet.h"
 #include "trade/Purchase.h"
@@ -597,6 +601,23 @@ void TFormMain::connectCommands() {
     onAction("Eksportuj", &TFormMain::EksportujClick);
     onAction("Drukuj", &TFormMain::DrukujClick);
     onAction("Podgldwydruku1", &TFormMain::Podgldwydruku1Click);
+    onButton("ToolButton5", &TFormMain::ToolButton5Click);
+    onAction("Pokawykres1", &TFormMain::ToolButton5Click);
+    onAction("Pokawykreszaznaczonejspki1", &TFormMain::ToolButton5Click);
+    onAction("Pokawykreszaznaczonegoindeksu1", &TFormMain::ToolButton5Click);
+    onAction("Przebieginwestycji1", &TFormMain::Przebieginwestycji1Click);
+    onButton("ToolButton11", &TFormMain::ToolButton11Click);
+    onAction("Notowaniaarchiwalne1", &TFormMain::ToolButton11Click);
+    onAction("TrayArchiwum", &TFormMain::ToolButton11Click);
+    onAction("KursywalutNBP1", &TFormMain::KursywalutNBP1Click);
+    onAction("Historiazmian1", &TFormMain::Historiazmian1Click);
+    connect(action(QStringLiteral("Aktualizacjaprogramu1")), &QAction::triggered, this,
+            [this] { UpdateCheck(true); });
+    connect(TimerUpDate, &QTimer::timeout, this, [this] {
+        TimerUpDate->stop();
+        if (feed::AutomaticCheckRuns(State.Settings.Update))
+            UpdateCheck(false);
+    });
 }
 
 void TFormMain::FormCreate(bool withSender) {
@@ -1022,6 +1043,7 @@ void TFormMain::showIndices() {
 }
 
 void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
+    FIndexRows = rows;
     ListView1->setUpdatesEnabled(false);
     const QSignalBlocker block(ListView1);
     if (ListView1->topLevelItemCount() != int(rows.size())) {
@@ -1446,6 +1468,129 @@ void TFormMain::Zgobd1Click() {
 void TFormMain::Zasugerujnowopcj1Click() {
     openWeb(platform::WebHost() + QStringLiteral("/kontakt-4-brenvo-tarvelio-") + GetVersion() +
             QStringLiteral("-"));
+}
+
+namespace {
+// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
+template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
+    status->setText(QStringLiteral("Proszę czekać..."));
+    Window window(state, &main);
+    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
+    window.exec();
+    status->clear();
+}
+} // namespace
+
+namespace {
+// The quote a chart of a company row takes its reference price from: the state's own when it
+// has the company, else the row's.
+feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells) {
+    if (const feed::CompanyQuote* quote = feed::FindCompany(state.Companies(), cells[views::CName]))
+        return *quote;
+    feed::CompanyQuote quote;
+    for (int c = 0; c < feed::QuoteColumnCount; ++c)
+        quote.cells[std::size_t(c)] = cells[c];
+    return quote;
+}
+} // namespace
+
+void TFormMain::ToolButton5Click() {
+    if (Blokada)
+        return;
+    chart::ChartSubject subject;
+    if (Index <= 0) {
+        QTreeWidgetItem* item = selectedRow(ListView1);
+        const int position = item ? ListView1->indexOfTopLevelItem(item) : -1;
+        if (position < 0 || position >= int(FIndexRows.size()))
+            return;
+        const QStringList& cells = FIndexRows[std::size_t(position)].cells;
+        subject.name = cells[views::IName];
+        subject.isIndex = true;
+        feed::IndexQuote quote;
+        for (int c = 0; c < feed::IndexQuoteColumnCount; ++c)
+            quote.cells[std::size_t(c)] = cells[c];
+        for (int c : {feed::IQValue, feed::IQChange}) {
+            try {
+                quote.numbers[std::size_t(c)] = feed::ToFloat(cells[c]);
+            } catch (const feed::NumberError&) {
+            }
+        }
+        subject.index = quote;
+    } else {
+        QTreeWidgetItem* item = selectedRow(ListView);
+        const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
+        if (position < 0 || position >= int(FCompanyRows.size()))
+            return;
+        const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+        subject.name = cells[views::CName];
+        subject.company = RowQuote(State, cells);
+    }
+    (new TFormChart(State, subject, this))->show();
+}
+
+void TFormMain::Przebieginwestycji1Click() {
+    if (Blokada || Index <= 0)
+        return;
+    QTreeWidgetItem* item = selectedRow(ListView);
+    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
+    if (position < 0 || position >= int(FCompanyRows.size()))
+        return;
+    const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+    const TRecord lot = State.DataBase().GetByID(cells[views::CId]);
+    if (cells[views::CId].isEmpty() || lot.ID != cells[views::CId])
+        return;
+    chart::ChartSubject subject;
+    subject.name = cells[views::CName];
+    subject.company = RowQuote(State, cells);
+    subject.lot = lot;
+    (new TFormChart(State, subject, this))->show();
+}
+
+void TFormMain::ToolButton11Click() {
+    // "&Wykres" of the archive opens the chart of its row from the archive's day.
+    TFormArchive::setChartOpener([this](QWidget* owner, const TFormArchive::ChartRequest& r) {
+        chart::ChartSubject subject;
+        subject.name = r.index ? feed::DisplayIndexName(r.name) : r.name;
+        subject.isIndex = r.index;
+        subject.day = r.day;
+        (new TFormChart(State, subject, owner))->show();
+    });
+    RunDayList<TFormArchive>(*this, State, L3);
+    TFormArchive::setChartOpener({});
+}
+
+void TFormMain::KursywalutNBP1Click() {
+    RunDayList<TFormNBP>(*this, State, L3);
+}
+
+void TFormMain::Historiazmian1Click() {
+    openWeb(feed::ChangeHistoryUrl());
+}
+
+void TFormMain::UpdateCheck(bool fromMenu) {
+    const feed::UpdateTrigger trigger =
+        fromMenu ? feed::UpdateTrigger::Menu : feed::UpdateTrigger::Timer;
+    FUpdateCall.cancel(); // a second check replaces the first
+    FUpdateCall = feed::CheckForUpdate(
+        trigger, GetMinorVersion(), this, [this](feed::UpdateQuestion question) {
+            if (question == feed::UpdateQuestion::None)
+                return; // failures stay silent
+            if (platform::MessageBox(feed::UpdateQuestionText(question),
+                                     platform::Icon::Information, platform::Buttons::YesNo,
+                                     QString::fromUtf8(feed::UpdateQuestionTitle)) !=
+                platform::Answer::Yes)
+                return;
+            // The updater rewrites the program's files: this shutdown writes no settings.
+            State.Net = false;
+            if (!platform::ShellOpen(feed::UpdaterProgram(QCoreApplication::applicationDirPath()),
+                                     feed::UpdaterArguments())) {
+                State.Net = true;
+                platform::MessageBox(QStringLiteral("Nie można uruchomić programu aktualizacji."),
+                                     platform::Icon::Error);
+                return;
+            }
+            close();
+        });
 }
 
 void TFormMain::TrayIconClick() {

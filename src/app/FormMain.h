@@ -94,6 +94,14 @@ public:
     void Zgobd1Click();
     void Zasugerujnowopcj1Click();
     void TrayIconClick();
+    void ToolButton5Click();         // chart of the selected company or index
+    void Przebieginwestycji1Click(); // investment course of the selected lot
+    void ToolButton11Click();        // archive quotes
+    void KursywalutNBP1Click();      // NBP exchange rates
+    void Historiazmian1Click();      // change history page
+    // The version check: from the menu it tells the result, from the timer only a newer
+    // version; agreeing hands over to the updater and closes the program.
+    void UpdateCheck(bool fromMenu);
 
     // The dialogs the commands open, for whoever watches (tests, the dialogs' owners).
     enum class Dialog { Purchase, Sale, EditPurchase, Calculator, NewWallet, EditWallet };
@@ -229,7 +237,9 @@ private:
     bool FActivated = false;
     bool FDestroyed = false;
     platform::HttpCall FCall;             // the refresh's request under way
+    platform::HttpCall FUpdateCall;       // the version check under way
     std::vector<views::Row> FCompanyRows; // what the company list shows, row by row
+    std::vector<views::Row> FIndexRows;   // what the index list shows, row by row
     QList<QAction*> FPortfolioActions;
     // What Data holds: the answer of a company view, of the index list, or nothing known.
     enum class Held { Unknown, Companies, Indices };

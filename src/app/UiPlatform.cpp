@@ -56,6 +56,21 @@ platform::Answer showMessage(const platform::MessageRequest& request) {
     // Held through a guard: a parent that goes while the box is open (the welcome window
     // closed on the main window's first activation) takes the box with it.
     QPointer<QMessageBox> box = new QMessageBox(icon, request.title, text, buttons, DialogParent());
+    const QMessageBox::StandardButton preferred = [&] {
+        switch (request.defaultButton) {
+        case platform::Answer::Yes:
+            return QMessageBox::Yes;
+        case platform::Answer::No:
+            return QMessageBox::No;
+        case platform::Answer::Cancel:
+            return QMessageBox::Cancel;
+        case platform::Answer::Ok:
+            break;
+        }
+        return QMessageBox::Ok;
+    }();
+    if (buttons.testFlag(preferred))
+        box->setDefaultButton(preferred);
     const int answer = box->exec();
     delete box;
     switch (answer) {

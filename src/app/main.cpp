@@ -1,6 +1,7 @@
 #include "app/FormMain.h"
 #include "app/UiPlatform.h"
 #include "state/ProgramState.h"
+#include "state/Version.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +30,12 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN); // a file size limit fails the write instead of killing us
+    // "--version" prints the version and ends before any window (the updater reads it so).
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", qPrintable(GetVersion()));
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brenvo Tarvelio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brenvo Tarvelio"));

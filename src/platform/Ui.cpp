@@ -16,11 +16,21 @@ template <typename Hook> Hook copyOf(const Hook& hook) {
 } // namespace
 
 Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString& title) {
-    MessageRequest request{text, title.isEmpty() ? QStringLiteral("Brenvo Tarvelio") : title, icon,
-                           buttons};
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.icon = icon;
+    request.buttons = buttons;
+    return MessageBox(request);
+}
+
+Answer MessageBox(const MessageRequest& given) {
+    MessageRequest request = given;
+    if (request.title.isEmpty())
+        request.title = QStringLiteral("Brenvo Tarvelio");
     if (auto responder = copyOf(messageResponder))
         return responder(request);
-    switch (buttons) {
+    switch (request.buttons) {
     case Buttons::YesNo:
     case Buttons::YesNoCancel:
         return Answer::No;

@@ -18,6 +18,8 @@ struct MessageRequest {
     QString title;
     Icon icon = Icon::Information;
     Buttons buttons = Buttons::Ok;
+    // The button Enter presses; questions that destroy or replace data default to No.
+    Answer defaultButton = Answer::Yes;
 };
 
 using MessageResponder = std::function<Answer(const MessageRequest&)>;
@@ -26,6 +28,8 @@ using MessageResponder = std::function<Answer(const MessageRequest&)>;
 // when none is given. Line breaks in text may be "\n\r" as the program writes them.
 Answer MessageBox(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
                   const QString& title = QString());
+// The same with every field of the box given, the default button included.
+Answer MessageBox(const MessageRequest& request);
 void setMessageResponder(MessageResponder responder);
 
 struct FileRequest {

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPen>
 #include <QString>
 
@@ -58,6 +59,9 @@ public:
     // does not run over its neighbours. Surfaces that cannot clip ignore it.
     virtual void SetClip(double /*left*/, double /*top*/, double /*width*/, double /*height*/) {}
     virtual void ClearClip() {}
+    // Draws a picture scaled into a box. Surfaces that cannot draw pictures ignore it.
+    virtual void Picture(double /*left*/, double /*top*/, double /*width*/, double /*height*/,
+                         const QImage& /*picture*/) {}
 
     // Scales a point or a width/height pair between virtual and device units (unrounded).
     void VirtualToReal(double& x, double& y) const;

@@ -51,6 +51,18 @@ void TPrintCanvas::SetClip(double left, double top, double width, double height)
     FClip = QRect(from, to);
 }
 
+void TPrintCanvas::Picture(double left, double top, double width, double height,
+                           const QImage& picture) {
+    const QPoint from = DevicePoint(left, top);
+    const QPoint to = FarCorner(left, top, width, height);
+    Paint([&](QPainter& painter) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRect(from, to), picture);
+        painter.restore();
+    });
+}
+
 void TPrintCanvas::Rectangle(double left, double top, double width, double height,
                              const QBrush* brush, const QPen* pen) {
     if (brush)

@@ -23,6 +23,8 @@ public:
     double TextHeight(const QString& text, const TFont* font) override;
     void SetClip(double left, double top, double width, double height) override;
     void ClearClip() override { FClip.reset(); }
+    void Picture(double left, double top, double width, double height,
+                 const QImage& picture) override;
 
 protected:
     TPrintCanvas(QPaintDevice& device, double realWidth, double realHeight);

@@ -11,6 +11,14 @@ void TPrinterObject::Prepare(double, double) {}
 TPrinterNull::TPrinterNull(double width, double height, TAlignment alignment)
     : TPrinterObject(alignment, width, height) {}
 
+TPrinterPicture::TPrinterPicture(const QImage& picture, TAlignment alignment, double width,
+                                 double height)
+    : TPrinterObject(alignment, width, height), Picture(picture) {}
+
+void TPrinterPicture::Prepare(double left, double top) {
+    CurrentSurface().Picture(left, top, Width, Height, Picture);
+}
+
 TPrinterText::TPrinterText(const QString& text, TAlignment alignment, const TFont& font,
                            const QBrush* brush, double width, double height, double spacing,
                            bool textWrap)

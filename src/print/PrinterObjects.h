@@ -3,6 +3,7 @@
 #include "print/Print.h"
 
 #include <QBrush>
+#include <QImage>
 #include <QPen>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,15 @@ public:
 class TPrinterNull : public TPrinterObject {
 public:
     TPrinterNull(double width, double height, TAlignment alignment);
+};
+
+// A picture drawn scaled into the object's box.
+class TPrinterPicture : public TPrinterObject {
+public:
+    TPrinterPicture(const QImage& picture, TAlignment alignment, double width, double height);
+    void Prepare(double left, double top) override;
+
+    QImage Picture;
 };
 
 // A block of text, measured (and word-wrapped) on the current surface when it is created.

@@ -24,7 +24,9 @@ QDate PreviousTradingDay(QDate day);
 inline constexpr int PreOpening = 8 * 3600 + 30 * 60; // theoretical opening prices published
 inline constexpr int Opening = 9 * 3600;              // opening auction, first trades
 inline constexpr int LastTrade = 17 * 3600 - 1;       // no trade after 16:59:59
-inline constexpr int Closing = 17 * 3600;             // final index publication
-inline constexpr int EndOfDay = 24 * 3600;            // a cut-off that takes in the whole day
+// The final index publication falls in the session's last minute, so that an index's chart of
+// the day (minutes 09:00 .. 16:59) ends at the value its list shows.
+inline constexpr int Closing = LastTrade;  // final index publication
+inline constexpr int EndOfDay = 24 * 3600; // a cut-off that takes in the whole day
 
 } // namespace market

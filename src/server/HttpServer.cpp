@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/NbpService.h"
 #include "server/WebPages.h"
 
 #include <QByteArray>
@@ -306,6 +307,10 @@ HttpServer::HttpServer(const QuoteService& quotes) : d(std::make_unique<Impl>())
                [&quotes](const httplib::Request& request, httplib::Response& response) {
                    Send(quotes.answer(request.params), response);
                });
+    server.Get(R"(/Kursy/xml/([^/]+))",
+               [&quotes](const httplib::Request& request, httplib::Response& response) {
+                   Send(NbpPage(request.matches[1].str(), quotes.now()), response);
+               });
     server.Get("/pomoc.php", [](const httplib::Request& request, httplib::Response& response) {
         Send(HelpPage(request.params), response);
     });
@@ -328,6 +333,10 @@ HttpServer::HttpServer(const QuoteService& quotes) : d(std::make_unique<Impl>())
 
 HttpServer::~HttpServer() {
     stop();
+}
+
+void HttpServer::serveUpdates(const UpdateService& updates) {
+    AddUpdateRoutes(d->server, updates);
 }
 
 int HttpServer::bind(int port) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Service.h"
+#include "server/UpdateService.h"
 
 #include <memory>
 
@@ -16,6 +17,9 @@ public:
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
+
+    // Adds the update service and the connectivity page (before run()).
+    void serveUpdates(const UpdateService& updates);
 
     // Binds to 127.0.0.1:port (0: any free port); returns the port, or -1 when it failed.
     int bind(int port);

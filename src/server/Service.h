@@ -38,6 +38,7 @@ public:
     Reply answer(const Params& params) const;
 
     const Market& market() const { return FMarket; }
+    QDateTime now() const { return FClock(); }
 
 private:
     QByteArray compute(const std::string& kind, const std::map<std::string, std::string>& keys,

@@ -2,10 +2,14 @@
 #include "server/HttpServer.h"
 #include "server/Market.h"
 #include "server/Service.h"
+#include "server/UpdateKey.h"
+#include "server/UpdateService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -47,7 +51,22 @@ int main(int argc, char** argv) {
         QStringLiteral("clock"),
         QStringLiteral("Stała chwila rynku \"yyyy-MM-dd hh:mm:ss\" (domyślnie bieżący czas)."),
         QStringLiteral("czas"));
-    parser.addOptions({portOption, seedOption, clockOption});
+    const QCommandLineOption updateDirOption(
+        QStringLiteral("update-dir"),
+        QStringLiteral("Folder z plikami aktualizacji programu (podawany taki, jaki jest)."),
+        QStringLiteral("folder"));
+    const QCommandLineOption updateVersionOption(
+        QStringLiteral("update-version"),
+        QStringLiteral("Najnowsza wersja programu podawana przez serwer aktualizacji "
+                       "(domyślnie 5.8.2015)."),
+        QStringLiteral("wersja"), QStringLiteral("5.8.2015"));
+    const QCommandLineOption publishOption(
+        QStringLiteral("publish-update"),
+        QStringLiteral("Zapisuje w folderze podpisany opis aktualizacji (testowym kluczem) "
+                       "i kończy pracę."),
+        QStringLiteral("folder"));
+    parser.addOptions(
+        {portOption, seedOption, clockOption, updateDirOption, updateVersionOption, publishOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         Fail(parser.errorText());
         return 2;
@@ -56,6 +75,28 @@ int main(int argc, char** argv) {
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("nieznany argument: ") + parser.positionalArguments().first());
+        return 2;
+    }
+
+    const QString updateVersion = parser.value(updateVersionOption);
+    if (!QRegularExpression(QStringLiteral("^\\d{1,6}\\.\\d{1,6}\\.\\d{1,6}$"))
+             .match(updateVersion)
+             .hasMatch()) {
+        Fail(QStringLiteral("niepoprawna wersja (wymagana postać 5.9.2015): ") + updateVersion);
+        return 2;
+    }
+    if (parser.isSet(publishOption)) {
+        const QString error = market::PublishUpdate(parser.value(publishOption), updateVersion,
+                                                    market::TestUpdateSecretKey);
+        if (!error.isEmpty()) {
+            Fail(QStringLiteral("nie opublikowano aktualizacji: ") + error);
+            return 1;
+        }
+        return 0;
+    }
+    const QString updateDir = parser.value(updateDirOption);
+    if (parser.isSet(updateDirOption) && !QFileInfo(updateDir).isDir()) {
+        Fail(QStringLiteral("brak folderu aktualizacji: ") + updateDir);
         return 2;
     }
 
@@ -86,6 +127,8 @@ int main(int argc, char** argv) {
         return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
     });
     market::HttpServer server(quotes);
+    const market::UpdateService updates(updateDir, updateVersion);
+    server.serveUpdates(updates);
     const int bound = server.bind(port);
     if (bound < 0) {
         Fail(QStringLiteral("nie można nasłuchiwać na 127.0.0.1:%1").arg(port));

@@ -1,8 +1,7 @@
 #include "TestSupport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLocale>
 
 namespace testing_support {
@@ -78,19 +77,6 @@ LocaleScope::LocaleScope(const QString& name) : FOld(QLocale().name()) {
 
 LocaleScope::~LocaleScope() {
     QLocale::setDefault(QLocale(FOld));
-}
-
-void typeText(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    if (text.isEmpty()) {
-        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-        QApplication::sendEvent(edit, &backspace);
-        return;
-    }
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(edit, &press);
-    }
 }
 
 QByteArray readFile(const QString& path) {

@@ -2,7 +2,6 @@
 
 #include "platform/Ui.h"
 
-#include <QLineEdit>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -71,10 +70,6 @@ public:
 private:
     QString FOld;
 };
-
-// Replaces the text of a line edit as a user typing would, key by key (Polish letters too);
-// an empty text deletes what was there.
-void typeText(QLineEdit* edit, const QString& text);
 
 // Reads a whole file (empty when missing).
 QByteArray readFile(const QString& path);

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "data/DataBase.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"

@@ -1,7 +1,7 @@
 // One road through the program against the local market server: a new portfolio, a purchase
 // in the WIG20 view, a partial sale and the sale of the rest, checked in the record files.
 #include "MarketServer.h"
-#include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "app/FormMain.h"
 #include "data/DataBase.h"
 #include "feed/Feed.h"

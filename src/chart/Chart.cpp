@@ -1,0 +1,721 @@
+#include "chart/Chart.h"
+
+#include "chart/ChartPrint.h"
+#include "feed/Feed.h"
+#include "platform/Clock.h"
+#include "platform/Ui.h"
+#include "print/ListExport.h"
+#include "print/PrintWindow.h"
+#include "state/ProgramState.h"
+#include "trade/TradeUi.h"
+#include "ui/Pictures.h"
+
+#include <QBuffer>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TabCount = 8;
+constexpr int NoTab = TabCount; // a hidden tab stands for "no tab selected"
+const QDate EarliestDate(2000, 11, 17);
+
+QDate PurchaseDay(const TRecord& lot, QDate fallback) {
+    const QString text = lot.DateTime.trimmed();
+    QDate day = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss")).date();
+    if (!day.isValid())
+        day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? day : fallback;
+}
+
+QFrame* Separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+TChartArea::TChartArea(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(120, 80);
+}
+
+void TChartArea::setChart(QImage chart) {
+    FChart = std::move(chart);
+    update();
+}
+
+void TChartArea::updateStrips(QPoint at) {
+    update(chart::HorizontalStrip(size(), at));
+    update(chart::VerticalStrip(size(), at));
+}
+
+void TChartArea::setCrosshair(std::optional<QPoint> at) {
+    if (at == FCrosshair)
+        return;
+    if (FCrosshair)
+        updateStrips(*FCrosshair);
+    FCrosshair = at;
+    if (FCrosshair)
+        updateStrips(*FCrosshair);
+}
+
+void TChartArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    // Parts the chart image does not cover yet (a resize before the redraw) get the background.
+    const QRegion uncovered = QRegion(dirty).subtracted(QRegion(FChart.rect()));
+    for (const QRect& r : uncovered)
+        painter.fillRect(r, palette().base());
+    chart::PaintOverlay(painter, FChart, dirty, FCrosshair);
+}
+
+void TChartArea::mouseMoveEvent(QMouseEvent* event) {
+    emit pointerMoved(event->position().toPoint());
+}
+
+void TChartArea::leaveEvent(QEvent*) {
+    emit pointerLeft();
+}
+
+void TChartArea::resizeEvent(QResizeEvent*) {
+    emit resized();
+}
+
+TFormChart::TFormChart(ProgramState& state, const chart::ChartSubject& subject, QWidget* parent)
+    : TFormBase(parent), FState(state), FSubject(subject),
+      FStore(std::make_unique<chart::TChartStore>()) {
+    setObjectName(QStringLiteral("FormChart"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
+    buildControls();
+    resize(784, 564);
+    trade::CentreOnScreen(this);
+    setWindowTitle(FSubject.name);
+}
+
+TFormChart::~TFormChart() {
+    FCall.cancel();
+}
+
+std::optional<double> TFormChart::Prog() const {
+    if (!FSubject.lot)
+        return std::nullopt;
+    return FSubject.lot->Price;
+}
+
+void TFormChart::buildControls() {
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    root->addLayout(left, 1);
+
+    // Top panel: the dates and the tool buttons.
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel1"));
+    top->setFixedHeight(75);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(8, 6, 8, 6);
+    topRow->setSpacing(12);
+    const QString pickerHint =
+        QStringLiteral("Kliknij aby otworzyć kalendarz i wybrać date archiwalnego notowania");
+    const auto picker = [&](const QString& name, const QString& caption) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(3);
+        auto* label = new QLabel(caption, top);
+        auto* edit = new QDateEdit(top);
+        edit->setObjectName(name);
+        edit->setCalendarPopup(true);
+        edit->setMinimumDate(EarliestDate);
+        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        edit->setToolTip(pickerHint);
+        edit->setMinimumWidth(120);
+        label->setBuddy(edit);
+        box->addStretch();
+        box->addWidget(label);
+        box->addWidget(edit);
+        box->addStretch();
+        topRow->addLayout(box);
+        connect(edit->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
+            // After the picker has taken the date and closed its calendar.
+            QTimer::singleShot(0, this, [this] { DateTimePickerCloseUp(true); });
+        });
+        connect(edit, &QDateEdit::editingFinished, this, [this] {
+            if (DateTimePicker1->date() != FLoadedStart || DateTimePicker2->date() != FLoadedEnd)
+                DateTimePickerCloseUp(true);
+        });
+        return edit;
+    };
+    DateTimePicker1 = picker(QStringLiteral("DateTimePicker1"), QStringLiteral("Data początkowa"));
+    DateTimePicker2 = picker(QStringLiteral("DateTimePicker2"), QStringLiteral("Data końcowa"));
+    topRow->addStretch();
+    const auto tool = [&](const QString& name, const QString& caption, const QString& hint,
+                          const QIcon& icon) {
+        auto* b = new QToolButton(top);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setIcon(icon);
+        b->setIconSize(QSize(24, 24));
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFixedSize(56, 56);
+        topRow->addWidget(b);
+        return b;
+    };
+    ToolButton1 = tool(QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
+                       QStringLiteral("Wyeksportuj aktualny wykres do zewnętrznego pliku na "
+                                      "dysku..."),
+                       style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ToolButton2 = tool(QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
+                       QStringLiteral("Wydrukuj bieżący wykres..."),
+                       QIcon::fromTheme(QStringLiteral("document-print"),
+                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    ToolButton3 =
+        tool(QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
+             QStringLiteral("Otwórz system pomocy..."), pictures::ToolIcon(pictures::Tool::Help));
+    connect(ToolButton1, &QToolButton::clicked, this, &TFormChart::ToolButton1Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &TFormChart::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &TFormChart::ToolButton3Click);
+    left->addWidget(top);
+
+    // The drawing area with its read-out labels, the scroll bar and the tabs.
+    Image = new TChartArea(this);
+    Image->setObjectName(QStringLiteral("Image"));
+    left->addWidget(Image, 1);
+    const auto overlay = [&](const QString& name, const QString& text, const QColor& colour) {
+        auto* label = new QLabel(text, Image);
+        label->setObjectName(name);
+        label->setAutoFillBackground(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        p.setColor(QPalette::Window, palette().color(QPalette::Base));
+        label->setPalette(p);
+        label->setMargin(2);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->hide();
+        return label;
+    };
+    Label1 = overlay(QStringLiteral("Label1"), {}, Qt::black);
+    Label2 = overlay(QStringLiteral("Label2"), {}, Qt::black);
+    LabelZyskPLN = overlay(QStringLiteral("LabelZyskPLN"), {}, Qt::black);
+    Label3 = overlay(QStringLiteral("Label3"),
+                     QStringLiteral("Trwa pobieranie danych, proszę czekać..."), Qt::black);
+    Label4 = overlay(QStringLiteral("Label4"),
+                     QStringLiteral("Wystąpił błąd podczas pobierania danych!"), Qt::red);
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN}) {
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    connect(Image, &TChartArea::pointerMoved, this, &TFormChart::ImageMouseMove);
+    connect(Image, &TChartArea::pointerLeft, this, &TFormChart::FormMouseMove);
+    connect(Image, &TChartArea::resized, this, [this] {
+        PlaceLabels();
+        FormResize();
+    });
+
+    SB_Scroll = new QScrollBar(Qt::Horizontal, this);
+    SB_Scroll->setObjectName(QStringLiteral("SB_Scroll"));
+    SB_Scroll->setEnabled(false);
+    SB_Scroll->setRange(0, 0);
+    left->addWidget(SB_Scroll);
+    connect(SB_Scroll, &QScrollBar::valueChanged, this, [this] {
+        if (SB_Scroll->isEnabled())
+            FormResize();
+    });
+
+    TabSet = new QTabBar(this);
+    TabSet->setObjectName(QStringLiteral("TabSet"));
+    TabSet->setShape(QTabBar::RoundedSouth);
+    TabSet->setExpanding(false);
+    TabSet->setDrawBase(true);
+    for (const char* caption : {"Ostatnia sesja", "Tydzień", "Dwa tygodnie", "Miesiąc", "Kwartał",
+                                "Pół roku", "Rok", "Dwa lata", ""})
+        TabSet->addTab(QString::fromUtf8(caption));
+    TabSet->setTabVisible(NoTab, false);
+    TabSet->setCurrentIndex(0);
+    left->addWidget(TabSet);
+    connect(TabSet, &QTabBar::currentChanged, this, [this](int index) {
+        if (!FSelectingTab)
+            TabSetChange(index == NoTab ? -1 : index);
+    });
+
+    // Right panel: chart type, series, read-outs, grids and the crosshair.
+    auto* right = new QWidget(this);
+    right->setObjectName(QStringLiteral("Panel2"));
+
+    auto* column = new QVBoxLayout(right);
+    column->setContentsMargins(8, 10, 6, 10);
+    column->setSpacing(5);
+    root->addWidget(right);
+    const auto radio = [&](const QString& name, const QString& caption) {
+        auto* b = new QRadioButton(caption, right);
+        b->setObjectName(name);
+        column->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, &TFormChart::RB_SwiecowyClick);
+        return b;
+    };
+    const auto box = [&](const QString& name, const QString& caption, bool checked) {
+        auto* b = new QCheckBox(caption, right);
+        b->setObjectName(name);
+        b->setChecked(checked);
+        column->addWidget(b);
+        return b;
+    };
+    RB_Swiecowy = radio(QStringLiteral("RB_Swiecowy"), QStringLiteral("Wykres świecowy"));
+    RB_Liniowy = radio(QStringLiteral("RB_Liniowy"), QStringLiteral("Wykres liniowy"));
+    RB_Liniowy->setChecked(true);
+    column->addWidget(Separator(right));
+    CheckBoxRent = box(QStringLiteral("CheckBoxRent"), QStringLiteral("Próg rentowności"), true);
+    const chart::Captions captions = chart::BoxCaptions(true, FSubject.isIndex);
+    CheckBoxOpen = box(QStringLiteral("CheckBoxOpen"), captions.open, true);
+    CheckBoxMin = box(QStringLiteral("CheckBoxMin"), captions.min, false);
+    CheckBoxMax = box(QStringLiteral("CheckBoxMax"), captions.max, false);
+    CheckBoxClose = box(QStringLiteral("CheckBoxClose"), captions.close, true);
+    column->addWidget(Separator(right));
+    CheckBox6 = box(QStringLiteral("CheckBox6"), QStringLiteral("Czas"), true);
+    CheckBox7 = box(QStringLiteral("CheckBox7"), captions.value, true);
+    CheckBoxZysk = box(QStringLiteral("CheckBoxZysk"), QStringLiteral("Zysk"), true);
+    column->addWidget(Separator(right));
+    CheckBox2 = box(QStringLiteral("CheckBox2"), QStringLiteral("Siatka pozioma"), true);
+    CheckBox1 = box(QStringLiteral("CheckBox1"), QStringLiteral("Siatka pionowa"), true);
+    CheckBox3 = box(QStringLiteral("CheckBox3"), QStringLiteral("Pokazuj wodzik"), true);
+    column->addStretch();
+
+    // Series colours next to their boxes.
+    const auto swatch = [](QCheckBox* b, const QColor& colour) {
+        QPixmap pixmap(12, 12);
+        pixmap.fill(colour);
+        b->setIcon(QIcon(pixmap));
+    };
+    swatch(CheckBoxOpen, chart::OpenColour);
+    swatch(CheckBoxMin, chart::LowColour);
+    swatch(CheckBoxMax, chart::HighColour);
+    swatch(CheckBoxClose, chart::CloseColour);
+    swatch(CheckBoxRent, chart::BreakEvenColour);
+
+    // 148 pixels, or as wide as the longest captions (those of a period) need.
+    SetCaptions(chart::BoxCaptions(false, FSubject.isIndex));
+    right->setFixedWidth(std::max(148, right->sizeHint().width()));
+    SetCaptions(captions);
+    CheckBox6->setText(QStringLiteral("Czas"));
+
+    const bool course = FSubject.lot.has_value();
+    CheckBoxRent->setVisible(course);
+    CheckBoxZysk->setVisible(course);
+    LabelZyskPLN->setVisible(false);
+
+    for (QCheckBox* b : {CheckBoxOpen, CheckBoxMin, CheckBoxMax, CheckBoxClose, CheckBoxRent})
+        connect(b, &QCheckBox::clicked, this, &TFormChart::Redraw);
+    for (QCheckBox* b : {CheckBox1, CheckBox2})
+        connect(b, &QCheckBox::clicked, this, &TFormChart::FormResize);
+    connect(CheckBox3, &QCheckBox::clicked, this, [this] {
+        UpdateCursor();
+        Redraw();
+    });
+
+    // Leaving the drawing area for the tabs or the boxes removes the crosshair and read-outs.
+    for (QWidget* w : std::initializer_list<QWidget*>{TabSet, right, top})
+        w->installEventFilter(this);
+    for (QWidget* w : right->findChildren<QWidget*>())
+        w->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(TabSet), static_cast<QWidget*>(right)})
+        w->setMouseTracking(true);
+}
+
+bool TFormChart::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        FormMouseMove();
+    return TFormBase::eventFilter(watched, event);
+}
+
+int TFormChart::TabIndex() const {
+    const int index = TabSet->currentIndex();
+    return index == NoTab ? -1 : index;
+}
+
+const QImage& TFormChart::ChartImage() const {
+    return Image->chart();
+}
+
+void TFormChart::SelectTab(int index) {
+    FSelectingTab = true;
+    TabSet->setCurrentIndex(index < 0 ? NoTab : index);
+    FSelectingTab = false;
+}
+
+void TFormChart::SetCaptions(const chart::Captions& c) {
+    CheckBoxMin->setText(c.min);
+    CheckBoxMax->setText(c.max);
+    CheckBoxOpen->setText(c.open);
+    CheckBoxClose->setText(c.close);
+    CheckBox7->setText(c.value);
+    CheckBox6->setText(c.time);
+}
+
+void TFormChart::showEvent(QShowEvent* event) {
+    TFormBase::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TFormChart::closeEvent(QCloseEvent* event) {
+    FCall.cancel(); // an answer arriving later has nowhere to go
+    FLoading = false;
+    TFormBase::closeEvent(event);
+}
+
+void TFormChart::FormShow() {
+    const QDate today = platform::Now().date();
+    QDate start = today;
+    if (FSubject.lot)
+        start = PurchaseDay(*FSubject.lot, today);
+    else if (FSubject.day && FSubject.day->isValid())
+        start = *FSubject.day;
+    start = std::max(start, EarliestDate);
+    DateTimePicker1->setDate(start);
+    DateTimePicker2->setDate(today);
+
+    const chart::Captions captions = chart::BoxCaptions(true, FSubject.isIndex);
+    CheckBoxMin->setText(captions.min);
+    CheckBoxMax->setText(captions.max);
+    CheckBoxOpen->setText(captions.open);
+    CheckBoxClose->setText(captions.close);
+    CheckBox7->setText(captions.value);
+    setWindowTitle(chart::OpeningCaption(FSubject.name, start, today));
+    RB_Liniowy->setChecked(true);
+
+    if (FSubject.day && !FSubject.lot) {
+        SelectTab(-1);
+        DateTimePickerCloseUp(false);
+    } else {
+        SelectTab(0);
+        DateTimePickerCloseUp(false);
+        if (FSubject.lot)
+            SelectTab(-1);
+    }
+    if (TabSet->isEnabled() && TabSet->isVisible())
+        TabSet->setFocus();
+}
+
+void TFormChart::TabSetChange(int index) {
+    const QDate today = platform::Now().date();
+    const auto start = chart::TabStart(index, today);
+    if (!start)
+        return; // a deselection loads nothing
+    DateTimePicker1->setDate(std::max(*start, EarliestDate));
+    DateTimePicker2->setDate(today);
+    if (DateTimePicker1->date() == DateTimePicker2->date()) {
+        RB_Liniowy->setChecked(true);
+        for (QCheckBox* b : {CheckBoxOpen, CheckBoxMin, CheckBoxMax, CheckBoxClose})
+            b->setEnabled(true);
+    }
+    DateTimePickerCloseUp(false);
+}
+
+void TFormChart::DateTimePickerCloseUp(bool fromPicker) {
+    if (fromPicker)
+        SelectTab(-1);
+    Load();
+}
+
+void TFormChart::Load() {
+    FCall.cancel(); // a new load replaces the running one
+    const QDate start = DateTimePicker1->date();
+    const QDate end = DateTimePicker2->date();
+    FLoadedStart = start;
+    FLoadedEnd = end;
+    const bool intraday = start == end;
+
+    FLoading = true;
+    FStore->Error = false;
+    Image->setCrosshair(std::nullopt);
+    Image->unsetCursor();
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label4})
+        l->hide();
+    Label3->show();
+    Label3->raise();
+    Redraw(); // background and frame only while loading
+
+    const QString walor = chart::ConvertWalor(FSubject.name);
+    const QString url = feed::QuoteUrl(intraday ? chart::IntradayQuery(walor)
+                                                : chart::PeriodQuery(walor, start, end));
+    FCall = feed::GetAsync(url, this, [this, intraday](const feed::FetchResult& result) {
+        LoadDone(result.ok, result.text, intraday);
+    });
+}
+
+void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
+    FLoading = false;
+    QString message;
+    platform::Icon icon = platform::Icon::Information;
+    if (!ok) {
+        FStore->Error = true;
+        message = QString::fromUtf8(chart::LoadErrorMessage);
+        icon = platform::Icon::Error;
+    } else if (intraday) {
+        const auto minutes = chart::ReduceIntraday(text, FState.Separator);
+        RB_Liniowy->setChecked(true);
+        RB_Swiecowy->setEnabled(false);
+        RB_Liniowy->setEnabled(false);
+        for (QCheckBox* b : {CheckBoxOpen, CheckBoxMin, CheckBoxMax, CheckBoxClose})
+            b->setEnabled(true);
+        const auto reference = chart::SubjectReference(FSubject, FState.Companies());
+        switch (chart::LoadIntraday(*FStore, minutes, reference, Prog())) {
+        case chart::LoadResult::Ok:
+            break;
+        case chart::LoadResult::TooFew:
+            message = chart::TooFewMessage(true, FSubject.isIndex);
+            break;
+        case chart::LoadResult::NoReference:
+            message = QString::fromUtf8(chart::LoadErrorMessage);
+            icon = platform::Icon::Error;
+            break;
+        }
+    } else {
+        const chart::PeriodLoad load = chart::LoadPeriod(*FStore, text, FState.Separator, Prog());
+        if (load.firstDate && *load.firstDate >= EarliestDate) {
+            DateTimePicker1->setDate(*load.firstDate);
+            FLoadedStart = *load.firstDate; // what the picker shows now is what was loaded
+        }
+        RB_Swiecowy->setEnabled(true);
+        RB_Liniowy->setEnabled(true);
+        if (load.result != chart::LoadResult::Ok)
+            message = chart::TooFewMessage(false, FSubject.isIndex);
+    }
+    UpdateScrollBar();
+    Redraw();
+    setWindowTitle(chart::LoadedCaption(FSubject.name, FLoadedStart, FLoadedEnd));
+    if (!message.isEmpty())
+        platform::MessageBox(message, icon);
+    emit loadFinished();
+}
+
+bool TFormChart::Candles() const {
+    return RB_Swiecowy->isChecked() && !FStore->Intraday;
+}
+
+chart::ChartOptions TFormChart::Options() const {
+    chart::ChartOptions o;
+    o.candles = Candles();
+    o.open = CheckBoxOpen->isChecked();
+    o.low = CheckBoxMin->isChecked();
+    o.high = CheckBoxMax->isChecked();
+    o.close = CheckBoxClose->isChecked();
+    o.horizontalGrid = CheckBox2->isChecked();
+    o.verticalGrid = CheckBox1->isChecked();
+    if (FSubject.lot && CheckBoxRent->isChecked())
+        o.breakEven = FSubject.lot->Price;
+    o.position = SB_Scroll->value();
+    o.background = palette().color(QPalette::Base);
+    return o;
+}
+
+void TFormChart::Redraw() {
+    const QSize size = Image->size();
+    if (size.isEmpty())
+        return;
+    if (FLoading) {
+        // Nothing to show until the answer comes: the empty area keeps its frame.
+        chart::TChartStore empty;
+        empty.Error = true;
+        Image->setChart(chart::RenderChart(empty, Options(), size));
+        return;
+    }
+    if (FStore->Error) {
+        for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label3})
+            l->hide();
+        Label4->show();
+        Label4->raise();
+        Image->setChart(chart::RenderChart(*FStore, Options(), size));
+        Image->setCrosshair(std::nullopt);
+        return;
+    }
+    if (!Candles())
+        SetCaptions(chart::BoxCaptions(FStore->Intraday, FSubject.isIndex));
+    Image->setChart(chart::RenderChart(*FStore, Options(), size));
+    Label3->hide();
+    Label4->hide();
+    UpdateCursor();
+}
+
+void TFormChart::FormResize() {
+    try {
+        Redraw();
+    } catch (const std::exception&) {
+        // a failed drawing leaves the previous picture
+    }
+    UpdateScrollBar();
+}
+
+void TFormChart::UpdateScrollBar() {
+    const int w = Image->width();
+    const chart::ScrollRange range =
+        chart::CandleScrollRange(FStore->Error ? 0 : FStore->DataCount, w, Candles());
+    const QSignalBlocker blocker(SB_Scroll);
+    if (range.maximum > 0 || (FStore->DataCount > 0 && FStore->DataCount >= w / 10.0)) {
+        SB_Scroll->setRange(0, range.maximum);
+        SB_Scroll->setEnabled(range.enabled);
+        SB_Scroll->setSingleStep(1);
+        SB_Scroll->setPageStep(std::max(1, w / 10));
+    } else {
+        SB_Scroll->setEnabled(false);
+        SB_Scroll->setRange(0, 0);
+        SB_Scroll->setValue(0);
+    }
+}
+
+void TFormChart::UpdateCursor() {
+    if (CheckBox3->isChecked())
+        Image->setCursor(Qt::BlankCursor);
+    else
+        Image->setCursor(Qt::ArrowCursor);
+    Image->setCrosshair(std::nullopt);
+}
+
+void TFormChart::RB_SwiecowyClick() {
+    const bool candles = RB_Swiecowy->isChecked();
+    SB_Scroll->setEnabled(candles);
+    for (QCheckBox* b : {CheckBoxOpen, CheckBoxMin, CheckBoxMax, CheckBoxClose})
+        b->setEnabled(!candles);
+    FormResize();
+}
+
+void TFormChart::PlaceLabels() {
+    const int w = Image->width();
+    int y = 4;
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN}) {
+        l->adjustSize();
+        l->move(w - l->width() - 6, y);
+        y += l->height() + 1;
+    }
+    for (QLabel* l : {Label3, Label4}) {
+        l->adjustSize();
+        l->move(6, 4);
+    }
+}
+
+void TFormChart::ImageMouseMove(QPoint at) {
+    if (FLoading || FStore->Error || FStore->DataCount < 2)
+        return;
+    const int w = Image->width();
+    const int h = Image->height();
+    if (w <= 0 || h <= 0)
+        return;
+    Image->setCrosshair(CheckBox3->isChecked() ? std::optional<QPoint>(at) : std::nullopt);
+
+    if (CheckBox6->isChecked()) {
+        const auto point =
+            chart::PointAtX(FStore->DataCount, at.x(), w, Candles(), SB_Scroll->value());
+        if (point) {
+            Label1->setText(chart::DateReadout(*FStore, *point));
+            Label1->show();
+        } else {
+            Label1->hide(); // beyond the stored points: no date to show
+        }
+    }
+    const double value = chart::ValueAtY(*FStore, at.y(), h);
+    if (CheckBox7->isChecked()) {
+        Label2->setText(chart::ValueReadout(*FStore, value));
+        Label2->show();
+    }
+    if (FSubject.lot && CheckBoxZysk->isChecked()) {
+        LabelZyskPLN->setText(chart::ProfitReadout(value, FSubject.lot->Price));
+        LabelZyskPLN->show();
+    }
+    PlaceLabels();
+}
+
+void TFormChart::FormMouseMove() {
+    if (FLoading || FStore->Error)
+        return;
+    Image->setCrosshair(std::nullopt);
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN})
+        l->hide();
+}
+
+void TFormChart::ToolButton1Click() {
+    platform::FileRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Eksportuj wykres");
+    request.defaultSuffix = QStringLiteral("bmp");
+    request.filters =
+        QStringList{QStringLiteral("Mapa bitowa (24-bitowa) (*.bmp)"),
+                    QStringLiteral("Microsoft Excel (*.xls)"), QStringLiteral("Obraz PNG (*.png)")};
+    const platform::FileAnswer answer = platform::FileDialog(request);
+    if (!answer.accepted || answer.fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(answer.fileName)) {
+        platform::MessageRequest question;
+        question.text = QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?");
+        question.icon = platform::Icon::Question;
+        question.buttons = platform::Buttons::YesNo;
+        question.defaultButton = platform::Answer::No;
+        if (platform::MessageBox(question) != platform::Answer::Yes)
+            return;
+    }
+    QByteArray bytes;
+    if (answer.filterIndex == 1) {
+        bytes = chart::ExportText(*FStore);
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const bool png = answer.filterIndex == 2;
+        const QImage picture =
+            png ? ChartImage() : ChartImage().convertToFormat(QImage::Format_RGB888);
+        if (!picture.save(&buffer, png ? "PNG" : "BMP")) {
+            platform::MessageBox(
+                QStringLiteral("Nie można zapisać pliku \"%1\".").arg(answer.fileName),
+                platform::Icon::Error);
+            return;
+        }
+    }
+    try {
+        WriteExportFile(answer.fileName, bytes);
+    } catch (const ExportError& error) {
+        platform::MessageBox(QString::fromUtf8(error.what()), platform::Icon::Error);
+    }
+}
+
+void TFormChart::ToolButton2Click() {
+    const QImage picture = ChartImage();
+    const QString title = windowTitle();
+    ShowPrintWindow(this, title, [picture, title](TPrinterManager& manager) {
+        chart::PrepareChartPrint(picture, title, manager);
+    });
+}
+
+void TFormChart::ToolButton3Click() {
+    trade::OpenHelp(QStringLiteral("Wykresy"));
+}

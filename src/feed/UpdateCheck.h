@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Http.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The main program's check for a newer version: the request, the evaluation of the answer,
+// the questions and the hand-over to the updater. The fetch itself is the caller's (an
+// asynchronous GET of UpdateCheckUrl()); everything it decides is here.
+namespace feed {
+
+enum class UpdateTrigger { Menu, Timer };
+
+// What the check asks the user.
+enum class UpdateQuestion {
+    None,   // nothing is shown (failure, or no newer version from the timer)
+    Newer,  // "Dostępna jest nowsza wersja programu." ...
+    Anyway, // "Obecnie używasz najnowszej wersji programu." ... (menu only)
+};
+
+// The version number of a version text: the whole number between the first and second full
+// stop ("5.9.2015" -> 9); 0 when there is none.
+int ParseMinorVersion(const QString& text);
+
+// The update host's "/update/index.php?program=brenvo-tarvelio".
+QString UpdateCheckUrl();
+// The web host's "/brenvo-tarvelio-wersje" (the history of changes).
+QString ChangeHistoryUrl();
+
+// The question for an answer. fetched is false when the request failed (then nothing is shown,
+// from the menu too). The answer's second line is the newest version text; fewer than two
+// lines count as no newer version.
+UpdateQuestion EvaluateUpdateAnswer(bool fetched, const QString& answer, int ownMinorVersion,
+                                    UpdateTrigger trigger);
+
+// The whole check without blocking: fetches UpdateCheckUrl() and then calls done on the
+// calling thread with the question to ask (None: show nothing). Nothing runs when context is
+// gone first or the call is cancelled.
+platform::HttpCall CheckForUpdate(UpdateTrigger trigger, int ownMinorVersion, QObject* context,
+                                  std::function<void(UpdateQuestion)> done);
+
+// The automatic check runs when the setting "Update" is set (the timer fires once per run).
+inline bool AutomaticCheckRuns(bool updateSetting) {
+    return updateSetting;
+}
+
+// The message box of a question: title "Aktualizacja programu", two lines joined by "\n\r",
+// buttons Yes and No, information icon. Empty for None.
+inline constexpr char UpdateQuestionTitle[] = "Aktualizacja programu";
+QString UpdateQuestionText(UpdateQuestion question);
+
+// The updater beside the program's executable, and its one argument "questionoff" (the user
+// has already confirmed). The updater works in the program's folder.
+QString UpdaterProgram(const QString& programFolder);
+QStringList UpdaterArguments();
+
+} // namespace feed

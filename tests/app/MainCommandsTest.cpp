@@ -1,0 +1,128 @@
+// The main window's commands that open other programs and windows, against the local market
+// server: the hand-over to the updater and the charts of the selected rows.
+#include "MarketServer.h"
+#include "TestSupport.h"
+#include "app/FormMain.h"
+#include "chart/Chart.h"
+#include "platform/IniFile.h"
+#include "ui/ListView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+// Points a host variable at a server for the lifetime of the object.
+class HostScope {
+public:
+    HostScope(const char* name, const QString& value) : FName(name), FOld(qgetenv(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~HostScope() { qputenv(FName, FOld); }
+
+private:
+    const char* FName;
+    QByteArray FOld;
+};
+
+class MainCommands : public ::testing::Test {
+protected:
+    void open() {
+        form = std::make_unique<TFormMain>(state);
+        form->FormCreate(false);
+        settle();
+    }
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 10000));
+    }
+    QString ini() const { return QDir(folders.profile()).filePath(QStringLiteral("tarvset.ini")); }
+
+    TempFolders folders;
+    MessageRecorder messages;
+    OpenRecorder opened;
+    ProgramState state;
+    std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(MainCommands, AgreeingToANewerVersionStartsTheUpdaterAndWritesNoSettings) {
+    MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
+                        {QStringLiteral("--update-version"), QStringLiteral("5.9.2015")});
+    ASSERT_TRUE(server.started());
+    HostScope update("TARVELIO_UPDATE_HOST", server.address());
+    open();
+    form->show();
+    form->action(QStringLiteral("Aktualizacjaprogramu1"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.targets.isEmpty(); }, 10000));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, QStringLiteral("Aktualizacja programu"));
+    EXPECT_TRUE(opened.targets.first().endsWith(QStringLiteral("/aktualizacja")))
+        << opened.targets.first().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_FALSE(state.Net);
+    form.reset();
+    // The shutdown of the hand-over wrote no settings.
+    EXPECT_FALSE(platform::IniFile(ini()).ValueExists(QStringLiteral("Interface"),
+                                                      QStringLiteral("TabSet")));
+}
+
+TEST_F(MainCommands, RefusingTheUpdateKeepsTheProgramRunning) {
+    MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
+                        {QStringLiteral("--update-version"), QStringLiteral("5.9.2015")});
+    ASSERT_TRUE(server.started());
+    HostScope update("TARVELIO_UPDATE_HOST", server.address());
+    open();
+    form->show();
+    messages.answerNext(platform::Answer::No);
+    form->action(QStringLiteral("Aktualizacjaprogramu1"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown().empty(); }, 10000));
+    EXPECT_TRUE(opened.targets.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(state.Net);
+}
+
+TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    state.Load();
+    state.DataBase().Buy(QStringLiteral("KGHM"), QStringLiteral("Mój pierwszy portfel"),
+                         QStringLiteral("WIG20"), QStringLiteral("2024-03-01 10:00:00"), 100, 10,
+                         1002.5, 2.5);
+    state.Net = false;
+    open();
+    form->WIG20Click(1);
+    settle();
+    auto charts = [] {
+        QList<TFormChart*> list;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chart = qobject_cast<TFormChart*>(w); chart && chart->isVisible())
+                list << chart;
+        return list;
+    };
+    int lotRow = -1;
+    for (int i = 0; i < form->ListView->topLevelItemCount(); ++i)
+        if (!form->ListView->topLevelItem(i)->text(19).isEmpty())
+            lotRow = i;
+    ASSERT_GE(lotRow, 0);
+    form->ListView->setCurrentItem(form->ListView->topLevelItem(lotRow));
+    form->button(QStringLiteral("ToolButton5"))->click();
+    ASSERT_EQ(charts().size(), 1);
+    EXPECT_TRUE(charts().first()->windowTitle().contains(QStringLiteral("KGHM")))
+        << charts().first()->windowTitle().toStdString();
+    form->action(QStringLiteral("Przebieginwestycji1"))->trigger();
+    EXPECT_EQ(charts().size(), 2); // modeless: both stay open
+
+    form->WIG20Click(0);
+    settle();
+    ASSERT_GT(form->ListView1->topLevelItemCount(), 0);
+    form->ListView1->setCurrentItem(form->ListView1->topLevelItem(0));
+    form->action(QStringLiteral("Pokawykreszaznaczonegoindeksu1"))->trigger();
+    ASSERT_EQ(charts().size(), 3);
+    for (TFormChart* chart : charts())
+        chart->close();
+}
+
+} // namespace

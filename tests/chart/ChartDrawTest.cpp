@@ -1,0 +1,194 @@
+// The chart drawing against golden images of a small fixed series. Set TARVELIO_UPDATE_GOLDEN=1
+// to write the images anew (then look at them before committing).
+#include "chart/ChartDraw.h"
+#include "chart/ChartPrint.h"
+#include "print/PrintSurfaces.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace chart;
+
+namespace {
+
+const QSize Area(320, 200);
+
+// Six sessions: up, down, flat, up, down, up.
+TChartStore PeriodSeries() {
+    const QString answer = QStringLiteral("2024-03-04\n10,00\n9,60\n10,80\n10,60\n0\n"
+                                          "2024-03-05\n10,60\n10,00\n10,90\n10,10\n0\n"
+                                          "2024-03-06\n10,10\n9,80\n10,50\n10,10\n0\n"
+                                          "2024-03-07\n10,10\n10,05\n11,40\n11,20\n0\n"
+                                          "2024-03-08\n11,20\n10,40\n11,30\n10,50\n0\n"
+                                          "2024-03-11\n10,50\n10,40\n11,90\n11,80\n0\n");
+    TChartStore store;
+    LoadPeriod(store, answer, ',', std::nullopt);
+    return store;
+}
+
+TChartStore CourseSeries(double breakEven) {
+    std::vector<MinuteValue> minutes;
+    const double values[] = {20.0, 20.4, 20.1, 19.6, 19.9, 20.8, 21.3, 21.0, 21.6, 21.4};
+    for (int k = 0; k < 10; ++k)
+        minutes.push_back({1 + 30 * k, values[k]});
+    TChartStore store;
+    LoadIntraday(store, minutes, 20.2, breakEven);
+    return store;
+}
+
+void ExpectGolden(const QImage& rendered, const QString& name) {
+    const QString path = QStringLiteral(CHART_GOLDEN_DIR "/") + name + QStringLiteral(".png");
+    if (qEnvironmentVariableIntValue("TARVELIO_UPDATE_GOLDEN") == 1) {
+        QDir().mkpath(QStringLiteral(CHART_GOLDEN_DIR));
+        ASSERT_TRUE(rendered.save(path)) << path.toStdString();
+        return;
+    }
+    QImage golden(path);
+    ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    const QImage actual = rendered.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(golden.size(), actual.size());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != golden.pixel(x, y)) {
+                if (differing++ == 0)
+                    first = QPoint(x, y);
+            }
+    EXPECT_EQ(differing, 0) << name.toStdString() << ": first difference at " << first.x() << ","
+                            << first.y();
+}
+
+QColor At(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+
+} // namespace
+
+TEST(ChartDraw, GoldenImages) {
+    const TChartStore period = PeriodSeries();
+    ASSERT_EQ(period.DataCount, 6);
+
+    ChartOptions all;
+    all.low = all.high = true;
+    ExpectGolden(RenderChart(period, all, Area), QStringLiteral("line_all_series"));
+
+    ChartOptions candles;
+    candles.candles = true;
+    ExpectGolden(RenderChart(period, candles, Area), QStringLiteral("candles_up_down_flat"));
+
+    ChartOptions course;
+    course.breakEven = 20.5;
+    ExpectGolden(RenderChart(CourseSeries(20.5), course, Area),
+                 QStringLiteral("course_break_even"));
+}
+
+TEST(ChartDraw, CandleColoursFollowTheDaysMove) {
+    const TChartStore period = PeriodSeries();
+    ChartOptions o;
+    o.candles = true;
+    o.horizontalGrid = o.verticalGrid = false;
+    const QImage image = RenderChart(period, o, Area);
+    const CandleSlots layout = CandleLayout(period.DataCount, Area.width());
+    const auto bodyMiddle = [&](int i) {
+        const TChartPoint& p = period.Data[std::size_t(i)];
+        return (YOf(period, p.Open, Area.height()) + YOf(period, p.Close, Area.height())) / 2;
+    };
+    // Up: green ramp from 250 at the centre; down: red; the centre column and the outer ones.
+    const int x0 = CandleX(layout, 0);
+    EXPECT_EQ(At(image, x0, bodyMiddle(0)), QColor(0, 250, 0));
+    EXPECT_EQ(At(image, x0 + 3, bodyMiddle(0)), QColor(0, 190, 0));
+    EXPECT_EQ(At(image, x0 - 3, bodyMiddle(0)), QColor(0, 190, 0));
+    const int x1 = CandleX(layout, 1);
+    EXPECT_EQ(At(image, x1, bodyMiddle(1)), QColor(250, 0, 0));
+    // Flat: no body, only the grey wick (two steps in) and its ticks.
+    const TChartPoint& flat = period.Data[2];
+    const int x2 = CandleX(layout, 2);
+    const int yClose = YOf(period, flat.Close, Area.height());
+    EXPECT_EQ(At(image, x2 + 2, yClose), QColor(Qt::white));
+    EXPECT_EQ(At(image, x2, yClose), QColor(40, 40, 40));
+    EXPECT_EQ(At(image, x2 - 3, YOf(period, flat.High, Area.height())), QColor(40, 40, 40));
+    EXPECT_EQ(At(image, x2 + 3, YOf(period, flat.Low, Area.height())), QColor(40, 40, 40));
+    EXPECT_EQ(At(image, x2 + 4, YOf(period, flat.Low, Area.height())), QColor(Qt::white));
+}
+
+TEST(ChartDraw, EmptyAreaAndFailedLoad) {
+    const TChartStore period = PeriodSeries();
+    QImage image(50, 50, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    {
+        QPainter painter(&image);
+        DrawChart(painter, period, ChartOptions{}, QSize(0, 50));
+        DrawChart(painter, period, ChartOptions{}, QSize(50, 0));
+    }
+    EXPECT_EQ(At(image, 10, 10), QColor(Qt::blue));
+
+    TChartStore failed = period;
+    failed.Error = true;
+    const QImage errorImage = RenderChart(failed, ChartOptions{}, QSize(60, 40));
+    EXPECT_EQ(At(errorImage, 0, 0), Silver);
+    EXPECT_EQ(At(errorImage, 59, 39), Silver);
+    for (int y = 1; y < 39; ++y)
+        for (int x = 1; x < 59; ++x)
+            ASSERT_EQ(At(errorImage, x, y), QColor(Qt::white)) << x << "," << y;
+}
+
+TEST(ChartDraw, CrosshairOverlayLeavesTheChartImageAlone) {
+    const TChartStore period = PeriodSeries();
+    const QImage chart = RenderChart(period, ChartOptions{}, Area);
+    const QImage before = chart.copy();
+    QImage screen(Area, QImage::Format_RGB32);
+    {
+        QPainter painter(&screen);
+        PaintOverlay(painter, chart, screen.rect(), QPoint(100, 60));
+    }
+    EXPECT_EQ(chart, before);
+    EXPECT_EQ(At(screen, 50, 60), CrosshairColour);
+    EXPECT_EQ(At(screen, 100, 150), CrosshairColour);
+    EXPECT_EQ(At(screen, 0, 60), Silver); // the frame stays
+    // Repainting only the old strips without a crosshair restores the chart there.
+    {
+        QPainter painter(&screen);
+        for (const QRect& r : {HorizontalStrip(Area, {100, 60}), VerticalStrip(Area, {100, 60})})
+            PaintOverlay(painter, chart, r, std::nullopt);
+    }
+    EXPECT_EQ(screen, chart);
+}
+
+TEST(ChartPrint, OnePageWithTheTitleAboveTheChart) {
+    ChartOptions course;
+    course.breakEven = 20.5;
+    const QImage picture = RenderChart(CourseSeries(20.5), course, QSize(640, 400));
+    QImage page(700, 1000, QImage::Format_RGB32);
+    TPrintImage surface(page);
+    TCurrentPrintScope scope(surface);
+    surface.Clear();
+    const auto manager = BuildDocument([&](TPrinterManager& m) {
+        PrepareChartPrint(picture, QStringLiteral("ALFA - od 11.03.2024 do 15.03.2024"), m);
+    });
+    ASSERT_EQ(manager->PageCount(), 1);
+    ASSERT_EQ(manager->PrintObjects.size(), 3u);
+    const TPrinterObject& chart = *manager->PrintObjects[2];
+    // The page is 700 x 1000 pixels on 100 x 100 units: the chart keeps its shape.
+    EXPECT_NEAR(chart.Height * 10 / (chart.Width * 7), 400.0 / 640.0, 1e-9);
+    manager->Prepare(1, false);
+    if (const QString shots = qEnvironmentVariable("TARVELIO_SCREENSHOTS"); !shots.isEmpty())
+        page.save(shots + QStringLiteral("/wydruk.png"));
+    // The break-even line's red is on the page, below the title.
+    int firstRed = -1;
+    for (int y = 0; y < page.height() && firstRed < 0; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y) == BreakEvenColour) {
+                firstRed = y;
+                break;
+            }
+    EXPECT_GT(firstRed, 100);
+    // A very tall picture is fitted to the page's height.
+    const QImage tall = RenderChart(CourseSeries(20.5), course, QSize(100, 2000));
+    const auto fitted =
+        BuildDocument([&](TPrinterManager& m) { PrepareChartPrint(tall, QStringLiteral("X"), m); });
+    EXPECT_EQ(fitted->PageCount(), 1);
+}

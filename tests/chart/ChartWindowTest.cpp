@@ -1,0 +1,578 @@
+// The chart window: loads in the background, tabs and dates, chart type and scrolling,
+// read-outs, messages, export and help; and end to end against tarvelio-serwer.
+#include "LocalHttp.h"
+#include "MarketServer.h"
+#include "SyncFetch.h"
+#include "TestSupport.h"
+#include "chart/Chart.h"
+#include "platform/Clock.h"
+#include "platform/Numbers.h"
+#include "state/ProgramState.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+const QDateTime Noon(QDate(2024, 3, 15), QTime(12, 0));
+
+// A period answer of n sessions ending on 2024-03-15 (weekdays), rising and falling.
+QByteArray PeriodAnswer(int n) {
+    QByteArray out;
+    QDate day(2024, 3, 15);
+    std::vector<QDate> days;
+    while (int(days.size()) < n) {
+        if (day.dayOfWeek() <= 5)
+            days.push_back(day);
+        day = day.addDays(-1);
+    }
+    std::reverse(days.begin(), days.end());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const double open = 20 + (i % 9) * 0.5;
+        const double close = open + ((i % 3) == 0 ? 0.7 : (i % 3) == 1 ? -0.6 : 0.0);
+        const auto v = [](double x) { return QByteArray::number(x, 'f', 2).replace('.', ','); };
+        out += days[i].toString(Qt::ISODate).toLatin1() + "\n" + v(open) + "\n" +
+               v(std::min(open, close) - 0.3) + "\n" + v(std::max(open, close) + 0.4) + "\n" +
+               v(close) + "\n1000\n";
+    }
+    return out;
+}
+
+QByteArray IntradayAnswer() {
+    QByteArray out;
+    for (int m = 180; m >= 0; m -= 3) // newest first
+        out += QTime(9, 0).addSecs(m * 60 + 15).toString("hh:mm:ss").toLatin1() + " " +
+               QByteArray::number(20 + (m % 17) * 0.1, 'f', 2).replace('.', ',') + " \n";
+    return out;
+}
+
+QUrlQuery QueryOf(const QByteArray& head) {
+    const QByteArray line = head.left(head.indexOf("\r\n"));
+    const QByteArray target = line.split(' ').value(1);
+    return QUrlQuery(QUrl(QString::fromLatin1(target)));
+}
+
+feed::CompanyQuote CompanyRow(const QString& name, const QString& tko, const QString& reference) {
+    feed::CompanyQuote row;
+    row.cells[feed::QName] = name;
+    row.cells[feed::QTko] = tko;
+    row.cells[feed::QReference] = reference;
+    return row;
+}
+
+// One quote server inside the test, answering the chart requests with what the test sets.
+struct ChartServer {
+    QByteArray period = PeriodAnswer(100);
+    QByteArray intraday = IntradayAnswer();
+    bool silent = false; // hold every answer back
+    int status = 200;
+    QList<QUrlQuery> queries;
+    LocalHttp http{[this](const QByteArray& head) -> QByteArray {
+        const QUrlQuery query = QueryOf(head);
+        queries.push_back(query);
+        if (silent)
+            return {};
+        if (status != 200)
+            return LocalHttp::Answer("", status);
+        return LocalHttp::Answer(query.hasQueryItem("date1") ? period : intraday);
+    }};
+    EnvScope host{"TARVELIO_QUOTE_HOST", http.address()};
+};
+
+class ChartWindow : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setNow(Noon); }
+    void TearDown() override {
+        delete form.data();
+        platform::setNow(std::nullopt);
+    }
+
+    TFormChart* open(const chart::ChartSubject& subject) {
+        form = new TFormChart(state, subject);
+        form->resize(784, 564);
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        form->show();
+        EXPECT_TRUE(spy.wait(5000));
+        return form;
+    }
+    void waitLoad(const std::function<void()>& action) {
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        action();
+        ASSERT_TRUE(spy.wait(5000));
+    }
+    template <typename T> T* child(const char* name) {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    chart::ChartSubject company() {
+        chart::ChartSubject s;
+        s.name = QStringLiteral("ALFA");
+        s.company = CompanyRow(s.name, QStringLiteral("0,00"), QStringLiteral("20,00"));
+        return s;
+    }
+
+    ChartServer server;
+    MessageRecorder messages;
+    ProgramState state;
+    QPointer<TFormChart> form;
+};
+
+} // namespace
+
+TEST_F(ChartWindow, FirstLoadIsTheSessionThenTabsLoadPeriods) {
+    open(company());
+    ASSERT_EQ(server.queries.size(), 1);
+    EXPECT_EQ(server.queries[0].queryItemValue("name"), QStringLiteral("ALFA"));
+    EXPECT_FALSE(server.queries[0].hasQueryItem("date1"));
+    EXPECT_TRUE(messages.shown().empty());
+    const chart::TChartStore& store = form->Store();
+    EXPECT_TRUE(store.Intraday);
+    EXPECT_EQ(store.DataCount, 61);
+    EXPECT_DOUBLE_EQ(store.Data[0].Open, 20.0); // TKO "0,00": the reference price
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ALFA - Dzisiaj"));
+    EXPECT_TRUE(child<QRadioButton>("RB_Liniowy")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>("RB_Liniowy")->isEnabled());
+    EXPECT_FALSE(child<QRadioButton>("RB_Swiecowy")->isEnabled());
+    EXPECT_EQ(child<QCheckBox>("CheckBoxClose")->text(), QStringLiteral("Wartość kursu"));
+    EXPECT_EQ(child<QCheckBox>("CheckBox6")->text(), QStringLiteral("Godzina"));
+    EXPECT_TRUE(child<QLabel>("Label3")->isHidden());
+    EXPECT_TRUE(child<QLabel>("Label4")->isHidden());
+    EXPECT_EQ(form->TabIndex(), 0);
+
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
+    ASSERT_EQ(server.queries.size(), 2);
+    EXPECT_EQ(server.queries[1].queryItemValue("date1"), QStringLiteral("2024-02-15"));
+    EXPECT_EQ(server.queries[1].queryItemValue("date2"), QStringLiteral("2024-03-15"));
+    EXPECT_FALSE(form->Store().Intraday);
+    EXPECT_EQ(form->Store().DataCount, 100);
+    // The start picker shows the first session the server returned.
+    EXPECT_EQ(child<QDateEdit>("DateTimePicker1")->date(),
+              chart::DateOfDay(form->Store().Data[0].Date));
+    EXPECT_TRUE(child<QRadioButton>("RB_Swiecowy")->isEnabled());
+    EXPECT_EQ(child<QCheckBox>("CheckBoxClose")->text(), QStringLiteral("Kurs na zamknięciu"));
+    EXPECT_EQ(child<QCheckBox>("CheckBox6")->text(), QStringLiteral("Data"));
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("ALFA - od ")));
+    EXPECT_EQ(form->TabIndex(), 3);
+}
+
+TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
+    open(company());
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(4); });
+    auto* bar = child<QScrollBar>("SB_Scroll");
+    EXPECT_FALSE(bar->isEnabled()); // the line chart fits the width
+    child<QRadioButton>("RB_Swiecowy")->click();
+    ASSERT_TRUE(bar->isEnabled());
+    const int w = form->findChild<QWidget*>("Image")->width();
+    EXPECT_EQ(bar->maximum(), qRound(100 - w / 10.0));
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->singleStep(), 1);
+    EXPECT_FALSE(child<QCheckBox>("CheckBoxOpen")->isEnabled());
+
+    // One step moves the view by one session: the date under the first slot follows.
+    auto* image = form->findChild<QWidget*>("Image");
+    form->ImageMouseMove(QPoint(5, 50));
+    const QString first = child<QLabel>("Label1")->text();
+    const QImage before = form->ChartImage();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_NE(form->ChartImage(), before);
+    form->ImageMouseMove(QPoint(5, 50));
+    EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(form->Store(), 1));
+    EXPECT_NE(child<QLabel>("Label1")->text(), first);
+    // At the far end, a column beyond the last session shows no date.
+    bar->setValue(bar->maximum());
+    form->ImageMouseMove(QPoint(image->width() - 1, 50));
+    EXPECT_EQ(child<QLabel>("Label1")->isHidden(),
+              !chart::PointAtX(100, image->width() - 1, image->width(), true, bar->maximum()));
+
+    // A tab of equal dates forces the line chart, and the session disables the type buttons.
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
+    EXPECT_TRUE(child<QRadioButton>("RB_Liniowy")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>("RB_Swiecowy")->isEnabled());
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("CheckBoxOpen")->isEnabled());
+}
+
+TEST_F(ChartWindow, ReadoutsAtTheEdgesAndTheCrosshairOverlay) {
+    open(company());
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
+    auto* image = form->findChild<QWidget*>("Image");
+    const int w = image->width();
+    const int h = image->height();
+    const chart::TChartStore& store = form->Store();
+    const QImage chartBefore = form->ChartImage();
+
+    form->ImageMouseMove(QPoint(0, 0));
+    EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(store, 0));
+    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Max, 2));
+    form->ImageMouseMove(QPoint(w, h));
+    EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(store, store.DataCount - 1));
+    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Min, 2));
+    EXPECT_FALSE(child<QLabel>("Label1")->isHidden());
+    EXPECT_TRUE(child<QLabel>("LabelZyskPLN")->isHidden()); // not an investment course
+    // The crosshair is drawn over the chart image, which stays as it was.
+    EXPECT_EQ(form->ChartImage(), chartBefore);
+    form->ImageMouseMove(QPoint(w / 2, h / 2));
+    const QImage crossed = image->grab().toImage();
+    EXPECT_EQ(crossed.pixelColor(w / 4, h / 2), chart::CrosshairColour);
+    EXPECT_EQ(crossed.pixelColor(w / 2, h / 4), chart::CrosshairColour);
+
+    // Moving onto the tabs removes crosshair and read-outs.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(child<QTabBar>("TabSet"), &move);
+    EXPECT_TRUE(child<QLabel>("Label1")->isHidden());
+    EXPECT_TRUE(child<QLabel>("Label2")->isHidden());
+    EXPECT_EQ(image->grab().toImage().pixelColor(w / 4, h / 2),
+              form->ChartImage().pixelColor(w / 4, h / 2));
+
+    // Without the crosshair box only the read-outs follow the pointer.
+    child<QCheckBox>("CheckBox3")->click();
+    form->ImageMouseMove(QPoint(w / 2, h / 2));
+    EXPECT_EQ(image->grab().toImage().pixelColor(w / 4, h / 2),
+              form->ChartImage().pixelColor(w / 4, h / 2));
+    EXPECT_FALSE(child<QLabel>("Label2")->isHidden());
+}
+
+TEST_F(ChartWindow, InvestmentCourseStartsAtThePurchaseWithTheBreakEvenLine) {
+    chart::ChartSubject subject = company();
+    TRecord lot;
+    lot.Name = subject.name;
+    lot.Price = 21.0;
+    lot.NumberOf = 10;
+    lot.DateTime = QStringLiteral("2024-03-01 10:15:00");
+    subject.lot = lot;
+    open(subject);
+    ASSERT_EQ(server.queries.size(), 1);
+    EXPECT_EQ(server.queries[0].queryItemValue("date1"), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(form->TabIndex(), -1);
+    EXPECT_FALSE(child<QCheckBox>("CheckBoxRent")->isHidden());
+    EXPECT_FALSE(child<QCheckBox>("CheckBoxZysk")->isHidden());
+    const int h = form->findChild<QWidget*>("Image")->height();
+    const int y = chart::YOf(form->Store(), 21.0, h);
+    EXPECT_EQ(form->ChartImage().pixelColor(3, y), chart::BreakEvenColour);
+
+    form->ImageMouseMove(QPoint(10, y));
+    auto* profit = child<QLabel>("LabelZyskPLN");
+    EXPECT_FALSE(profit->isHidden());
+    const double value = chart::ValueAtY(form->Store(), y, h);
+    EXPECT_EQ(profit->text(), chart::ProfitReadout(value, 21.0));
+    EXPECT_TRUE(profit->text().startsWith(QStringLiteral("0,0")) ||
+                profit->text().startsWith(QStringLiteral("-0,0")));
+
+    child<QCheckBox>("CheckBoxRent")->click(); // the line goes
+    EXPECT_NE(form->ChartImage().pixelColor(3, y), chart::BreakEvenColour);
+}
+
+TEST_F(ChartWindow, MessagesOfFailedLoads) {
+    server.intraday = "10:00:00 12,00 \n"; // one minute only
+    chart::ChartSubject index;
+    index.name = QStringLiteral("WIG20");
+    index.isIndex = true;
+    feed::IndexQuote row;
+    row.numbers[feed::IQValue] = 2200;
+    row.numbers[feed::IQChange] = 10;
+    index.index = row;
+    open(index);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(
+        QStringLiteral("W dniu dzisiejszym giełda nie opublikowała")));
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Information);
+    EXPECT_FALSE(child<QLabel>("Label4")->isHidden());
+    EXPECT_TRUE(child<QLabel>("Label3")->isHidden());
+
+    messages.clear();
+    server.period = PeriodAnswer(1);
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(1); });
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Wybrano zbyt wąski zakres dat, aby można było wykreślić wykres."));
+    EXPECT_FALSE(child<QLabel>("Label4")->isHidden());
+
+    messages.clear();
+    server.status = 500;
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(2); });
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QString::fromUtf8(chart::LoadErrorMessage));
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
+    EXPECT_TRUE(form->Store().Error);
+
+    // A good load clears the error.
+    messages.clear();
+    server.status = 200;
+    server.period = PeriodAnswer(30);
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(child<QLabel>("Label4")->isHidden());
+    EXPECT_FALSE(form->Store().Error);
+
+    // A company whose reference cannot be found fails like a lost connection.
+    delete form.data();
+    chart::ChartSubject bare;
+    bare.name = QStringLiteral("BETA");
+    server.intraday = IntradayAnswer();
+    messages.clear();
+    open(bare);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QString::fromUtf8(chart::LoadErrorMessage));
+}
+
+TEST_F(ChartWindow, ANewLoadReplacesTheRunningOneAndClosingMidLoadIsSafe) {
+    open(company());
+    server.silent = true;
+    child<QTabBar>("TabSet")->setCurrentIndex(5);
+    QTRY_COMPARE_WITH_TIMEOUT(server.queries.size(), 2, 5000);
+    EXPECT_TRUE(form->Loading());
+    EXPECT_FALSE(child<QLabel>("Label3")->isHidden());
+    // The window keeps painting while it waits.
+    EXPECT_FALSE(form->grab().isNull());
+
+    server.silent = false;
+    QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+    child<QTabBar>("TabSet")->setCurrentIndex(1);
+    ASSERT_TRUE(spy.wait(5000));
+    QTest::qWait(100);
+    EXPECT_EQ(spy.count(), 1); // the replaced load never finishes
+    EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2024-03-08"));
+    EXPECT_TRUE(child<QLabel>("Label3")->isHidden());
+
+    server.silent = true;
+    child<QTabBar>("TabSet")->setCurrentIndex(6);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Loading(), 5000);
+    messages.clear();
+    form->close();
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 5000); // deleted on close
+    QTest::qWait(100);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(ChartWindow, ExportImageAndTextWithTheOverwriteQuestion) {
+    open(company());
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
+    QTemporaryDir folder;
+    struct Choice {
+        QString name;
+        int filter;
+    } choice;
+    std::vector<platform::FileRequest> requests;
+    platform::setFileResponder([&](const platform::FileRequest& r) {
+        requests.push_back(r);
+        return platform::FileAnswer{true, folder.filePath(choice.name), choice.filter};
+    });
+
+    choice = {QStringLiteral("wykres.bmp"), 0};
+    child<QToolButton>("ToolButton1")->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filters.value(0), QStringLiteral("Mapa bitowa (24-bitowa) (*.bmp)"));
+    EXPECT_EQ(requests[0].filters.value(1), QStringLiteral("Microsoft Excel (*.xls)"));
+    EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("bmp"));
+    QImage bmp(folder.filePath(choice.name), "BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.size(), form->ChartImage().size());
+    EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32),
+              form->ChartImage().convertToFormat(QImage::Format_RGB32));
+
+    choice = {QStringLiteral("wykres.png"), 2};
+    child<QToolButton>("ToolButton1")->click();
+    EXPECT_EQ(QImage(folder.filePath(choice.name)).convertToFormat(QImage::Format_RGB32),
+              form->ChartImage().convertToFormat(QImage::Format_RGB32));
+
+    choice = {QStringLiteral("wykres.xls"), 1};
+    child<QToolButton>("ToolButton1")->click();
+    const QByteArray text = readFile(folder.filePath(choice.name));
+    EXPECT_EQ(text, chart::ExportText(form->Store()));
+    EXPECT_EQ(text.count("\r\n"), 100);
+    EXPECT_TRUE(messages.shown().empty());
+
+    // The file exists: "Nie" (the default) keeps it, "Tak" replaces it.
+    writeFile(folder.filePath(choice.name), "old");
+    messages.answerNext(platform::Answer::No);
+    child<QToolButton>("ToolButton1")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"));
+    EXPECT_EQ(messages.shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Question);
+    EXPECT_EQ(messages.shown()[0].defaultButton, platform::Answer::No);
+    EXPECT_EQ(readFile(folder.filePath(choice.name)), QByteArray("old"));
+    messages.answerNext(platform::Answer::Yes);
+    child<QToolButton>("ToolButton1")->click();
+    EXPECT_EQ(readFile(folder.filePath(choice.name)), text);
+
+    // A folder that cannot be written to is reported.
+    messages.clear();
+    choice = {QStringLiteral("brak/wykres.xls"), 1};
+    child<QToolButton>("ToolButton1")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
+    platform::setFileResponder({});
+}
+
+TEST_F(ChartWindow, ChosenDatesLoadWithoutATab) {
+    open(company());
+    auto* start = child<QDateEdit>("DateTimePicker1");
+    // A date typed and confirmed loads the period and leaves no tab selected.
+    start->setDate(QDate(2024, 3, 4));
+    waitLoad([&] { emit start->editingFinished(); });
+    EXPECT_EQ(form->TabIndex(), -1);
+    EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2024-03-04"));
+    EXPECT_EQ(server.queries.last().queryItemValue("date2"), QStringLiteral("2024-03-15"));
+    const qsizetype asked = server.queries.size();
+    emit start->editingFinished(); // nothing changed: no new request
+    QTest::qWait(50);
+    EXPECT_EQ(server.queries.size(), asked);
+    // A day picked in the calendar: equal dates give the session.
+    start->setDate(QDate(2024, 3, 15));
+    waitLoad([&] { emit start->calendarWidget()->clicked(QDate(2024, 3, 15)); });
+    EXPECT_FALSE(server.queries.last().hasQueryItem("date1"));
+    EXPECT_TRUE(form->Store().Intraday);
+}
+
+TEST_F(ChartWindow, FromTheArchiveTheChartStartsAtItsDay) {
+    chart::ChartSubject subject = company();
+    subject.day = QDate(2024, 3, 1);
+    open(subject);
+    EXPECT_EQ(form->TabIndex(), -1);
+    ASSERT_EQ(server.queries.size(), 1);
+    EXPECT_EQ(server.queries[0].queryItemValue("date1"), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(server.queries[0].queryItemValue("date2"), QStringLiteral("2024-03-15"));
+}
+
+TEST_F(ChartWindow, HelpOpensTheChartsPage) {
+    open(company());
+    OpenRecorder opened;
+    child<QToolButton>("ToolButton3")->click();
+    ASSERT_EQ(opened.targets.size(), 1);
+    EXPECT_TRUE(opened.targets[0].contains(QStringLiteral("/pomoc.php?v=")));
+    EXPECT_TRUE(opened.targets[0].endsWith(QStringLiteral("&t=Wykresy")));
+}
+
+// Against the market server after the session: the charts of today end at the lists' values,
+// and both kinds of series of a company and an index export.
+TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
+    platform::setNow(QDateTime(QDate(2024, 3, 15), QTime(17, 30)));
+    MarketServer server(QStringLiteral("2024-03-15 17:30:00"));
+    ASSERT_TRUE(server.started());
+    MessageRecorder messages;
+    ProgramState state;
+    const QStringList companyLines =
+        feed::Normalise(testfetch::GetDataP2P(feed::AllCompanies), QLatin1Char(','));
+    const auto companies = feed::ParseCompanies(companyLines);
+    const auto indices =
+        feed::ParseIndices(feed::Normalise(testfetch::GetData1P2P(), QLatin1Char(',')));
+    ASSERT_FALSE(companies.empty());
+    ASSERT_FALSE(indices.empty());
+    state.SetCompanies(companies);
+
+    const feed::CompanyQuote* traded = nullptr;
+    for (const auto& c : companies)
+        if (c.tradePrice()) {
+            traded = &c;
+            break;
+        }
+    ASSERT_TRUE(traded);
+    chart::ChartSubject company;
+    company.name = traded->name();
+    company.company = *traded;
+    chart::ChartSubject index;
+    index.isIndex = true;
+    index.name = feed::DisplayIndexName(indices.front().name());
+    index.index = indices.front();
+
+    const QString shots = qEnvironmentVariable("TARVELIO_SCREENSHOTS");
+    QTemporaryDir folder;
+    for (const auto& [subject, last] : {std::pair{company, traded->last()},
+                                        std::pair{index, indices.front().numbers[feed::IQValue]}}) {
+        SCOPED_TRACE(subject.name.toStdString());
+        QPointer<TFormChart> form = new TFormChart(state, subject);
+        form->resize(900, 600);
+        {
+            QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+            form->show();
+            ASSERT_TRUE(spy.wait(10000));
+        }
+        ASSERT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+        const chart::TChartStore& store = form->Store();
+        ASSERT_TRUE(store.Intraday);
+        ASSERT_GE(store.DataCount, 2);
+        EXPECT_NEAR(store.Data[std::size_t(store.DataCount - 1)].Close, last, 0.005);
+        const QString tag = subject.isIndex ? QStringLiteral("indeks") : QStringLiteral("spolka");
+        if (!shots.isEmpty())
+            form->grab().save(shots + "/" + tag + "_sesja.png");
+
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        form->findChild<QTabBar*>("TabSet")->setCurrentIndex(4);
+        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+        ASSERT_FALSE(store.Intraday);
+        ASSERT_GE(store.DataCount, 50);
+        EXPECT_EQ(chart::DateOfDay(store.Data[std::size_t(store.DataCount - 1)].Date),
+                  QDate(2024, 3, 15));
+        EXPECT_NEAR(store.Data[std::size_t(store.DataCount - 1)].Close, last, 0.005);
+        if (!shots.isEmpty()) {
+            auto* image = form->findChild<QWidget*>("Image");
+            form->ImageMouseMove(QPoint(image->width() * 2 / 3, image->height() / 3));
+            form->grab().save(shots + "/" + tag + "_linia.png");
+            form->findChild<QRadioButton*>("RB_Swiecowy")->click();
+            form->ImageMouseMove(QPoint(image->width() / 3, image->height() / 2));
+            form->grab().save(shots + "/" + tag + "_swiece.png");
+            form->findChild<QRadioButton*>("RB_Liniowy")->click();
+        }
+
+        int filter = 0;
+        QString name;
+        platform::setFileResponder([&](const platform::FileRequest&) {
+            return platform::FileAnswer{true, folder.filePath(name), filter};
+        });
+        name = tag + ".bmp";
+        filter = 0;
+        form->findChild<QToolButton*>("ToolButton1")->click();
+        name = tag + ".xls";
+        filter = 1;
+        form->findChild<QToolButton*>("ToolButton1")->click();
+        platform::setFileResponder({});
+        EXPECT_FALSE(QImage(folder.filePath(tag + ".bmp")).isNull());
+        const QList<QByteArray> lines = readFile(folder.filePath(tag + ".xls")).split('\n');
+        EXPECT_EQ(lines.size(), store.DataCount + 1);
+        EXPECT_TRUE(lines.front().endsWith("\t\r"));
+        EXPECT_FALSE(lines.front().contains(','));
+        delete form.data();
+    }
+
+    // The investment course of a lot of the company.
+    if (!shots.isEmpty()) {
+        chart::ChartSubject course = company;
+        TRecord lot;
+        lot.Name = company.name;
+        lot.Price = traded->last() * 0.97;
+        lot.DateTime = QStringLiteral("2024-01-10 11:00:00");
+        course.lot = lot;
+        QPointer<TFormChart> form = new TFormChart(state, course);
+        form->resize(900, 600);
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        form->show();
+        ASSERT_TRUE(spy.wait(10000));
+        auto* image = form->findChild<QWidget*>("Image");
+        form->ImageMouseMove(QPoint(image->width() / 2, image->height() / 4));
+        form->grab().save(shots + "/inwestycja.png");
+        delete form.data();
+    }
+    platform::setNow(std::nullopt);
+}
