@@ -1,11 +1,14 @@
 #include "app/FormMain.h"
 
-#include "app/Themes.h"
+#include "alerts/AlertCenter.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
 #include "feed/Feed.h"
 #include "feed/UpdateCheck.h"
+#include "history/Pit38Window.h"
+#include "history/Struct.h"
+#include "history/Transactions.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
@@ -16,15 +19,23 @@
 #include "print/PrinterObjectsEx.h"
 #include "print/Printers.h"
 #include "rates/FormNBP.h"
+#include "state/DataFile.h"
 #include "state/Version.h"
+#include "trade/Calculator.h"
 #include "trade/EditWallet.h"
+#include "trade/Information.h"
 #include "trade/Purchase.h"
 #include "trade/Sale.h"
 #include "trade/TradeEntry.h"
 #include "trade/Wallet.h"
+#include "ui/About.h"
+#include "ui/FreeDay.h"
+#include "ui/Hint.h"
 #include "ui/ListView.h"
 #include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
+#include "ui/Setup.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,6 +78,14 @@ QString twoLines(const char* caption) {
     return text;
 }
 
+// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
+template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
+    status->setText(QStringLiteral("Proszę czekać..."));
+    Window window(state, &main);
+    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
+    window.exec();
+    status->clear();
+}
 } // namespace
 
 TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent), State(state) {
@@ -281,6 +300,8 @@ void TFormMain::buildMenus() {
     trade->addSeparator();
     addAction(trade, QStringLiteral("Historiatransakcji1"),
               QStringLiteral("&Historia transakcji..."));
+    addAction(trade, QStringLiteral("Pit381"),
+              QStringLiteral("&Rozliczenie roczne PIT-38 (symulacja)..."));
     addAction(trade, QStringLiteral("Kalkulatorpotencjalnychzyskw1"),
               QStringLiteral("&Kalkulator potencjalnych zysków..."),
               QKeySequence(QStringLiteral("Ctrl+K")));
@@ -601,6 +622,31 @@ void TFormMain::connectCommands() {
     onAction("Eksportuj", &TFormMain::EksportujClick);
     onAction("Drukuj", &TFormMain::DrukujClick);
     onAction("Podgldwydruku1", &TFormMain::Podgldwydruku1Click);
+    onButton("SpeedButton20", &TFormMain::SpeedButton20Click);
+    onAction("Historiatransakcji1", &TFormMain::SpeedButton20Click);
+    onAction("TrayHistoria", &TFormMain::SpeedButton20Click);
+    onAction("Pit381", &TFormMain::Pit381Click);
+    onAction("Strukturaportfela1", [this] { RunDayList<TFormStruct>(*this, State, L3); });
+    onButton("ToolButton8", &TFormMain::Ustawienia1Click);
+    onAction("Ustawienia1", &TFormMain::Ustawienia1Click);
+    onAction("Poradadnia1", &TFormMain::Poradadnia1Click);
+    onAction("Dnibezsesji1", &TFormMain::L_SesjaClick);
+    onAction("Oprogramie1", &TFormMain::Oprogramie1Click);
+    onAction("Zapisdanych1", [this] {
+        storeSettings();
+        datafile::ExportCommand(State);
+    });
+    onAction("Odczytdanych1", [this] {
+        storeSettings();
+        datafile::ImportCommand(State);
+    });
+    for (QLabel* label : {L_Sesja, ImageOpen, ImageClose})
+        label->installEventFilter(this);
+    connect(&State, &ProgramState::settingsChanged, this, &TFormMain::applySettings);
+    connect(&State, &ProgramState::reloaded, this, [this] {
+        if (!FLoading)
+            showState();
+    });
     onButton("ToolButton5", &TFormMain::ToolButton5Click);
     onAction("Pokawykres1", &TFormMain::ToolButton5Click);
     onAction("Pokawykreszaznaczonejspki1", &TFormMain::ToolButton5Click);
@@ -618,21 +664,47 @@ void TFormMain::connectCommands() {
         if (feed::AutomaticCheckRuns(State.Settings.Update))
             UpdateCheck(false);
     });
+
+    // Price alerts: the engine drives TimerAlert; its commands act on the selected company and
+    // a defined or removed alert rebuilds the rows (their alert mark).
+    auto* alertCenter = new TAlertCenter(State, this, TimerAlert);
+    alertCenter->setViewSource([this] { return Index; });
+    connect(alertCenter, &TAlertCenter::alertsChanged, this, &TFormMain::rebuildView);
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->property("tag").isValid())
+            connect(b, &QToolButton::clicked, alertCenter, &TAlertCenter::restartSoon);
+    connect(action(QStringLiteral("Ustawalert1")), &QAction::triggered, alertCenter,
+            [this, alertCenter] {
+                if (const auto row = SelectedQuote(); row && Index > 0)
+                    alertCenter->setAlert(row->company, row->price.value_or(0));
+            });
+    connect(action(QStringLiteral("Usualert1")), &QAction::triggered, alertCenter,
+            [this, alertCenter] {
+                if (const auto row = SelectedQuote(); row && Index > 0)
+                    alertCenter->removeAlert(row->company);
+            });
 }
 
 void TFormMain::FormCreate(bool withSender) {
-    FCall.cancel(); // a refresh of the previous state is of no use now
-    Blokada = true;
-    Data.clear();
-    Data1.clear();
-    FCompanyRows.clear();
-    FHeld = Held::Unknown;
+    FLoading = true;
     State.Load();
+    FLoading = false;
     if (withSender) {
         if (!FormularzPowitalny)
             FormularzPowitalny = std::make_unique<TFormularzPowitalny>();
         FormularzPowitalny->show();
     }
+    showState();
+}
+
+void TFormMain::showState() {
+    FCall.cancel(); // a refresh of the previous state is of no use now
+    Blokada = true;
+    Data.clear();
+    Data1.clear();
+    FCompanyRows.clear();
+    FIndexRows.clear();
+    FHeld = Held::Unknown;
     readSettings();
     RebuildPortfolios();
     const int position = State.Settings.Wallet;
@@ -664,7 +736,23 @@ void TFormMain::readSettings() {
     Direction2 = settings.Direction2;
     Theme = settings.Theme;
     Timer->setInterval(settings.Frequency > 0 ? settings.Frequency : 300000);
-    Timer->start();
+    if (settings.AutoRefresh)
+        Timer->start();
+    else
+        Timer->stop();
+    if (FActivated)
+        TrayIcon->setVisible(settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TFormMain::applySettings() {
+    applyColumnWidths();
+    SetTheme(State.Settings.Theme);
+    TrayIcon->setVisible(State.Settings.ToTrayIcon && QSystemTrayIcon::isSystemTrayAvailable());
+    if (State.Settings.AutoRefresh)
+        Timer->start();
+    else
+        Timer->stop();
+    rebuildView();
 }
 
 void TFormMain::applyColumnWidths() {
@@ -717,6 +805,12 @@ void TFormMain::FormActivate() {
         TrayIcon->show();
     TimerAlert->start();
     TimerUpDate->start();
+    // The tip of the day does not hold the program up: it stays open beside the window.
+    if (State.Settings.Hint) {
+        auto* hint = new TFormHint(State, this);
+        hint->setAttribute(Qt::WA_DeleteOnClose);
+        hint->show();
+    }
 }
 
 void TFormMain::storeSettings() {
@@ -947,7 +1041,38 @@ void TFormMain::showCompanies(int TabIndex) {
     finishRefresh();
 }
 
+namespace {
+// What identifies a row across a sort or a refresh: the company (or index) and the lot.
+using RowKey = std::pair<QString, QString>;
+RowKey KeyOf(const views::Row& row, int idColumn) {
+    return {row.cells.value(0), idColumn >= 0 ? row.cells.value(idColumn) : QString()};
+}
+std::optional<RowKey> SelectedKey(const TListView* list, const std::vector<views::Row>& rows,
+                                  int idColumn) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const int position = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
+    if (position < 0 || position >= int(rows.size()))
+        return std::nullopt;
+    return KeyOf(rows[std::size_t(position)], idColumn);
+}
+// The selection follows what it selected: the row of the same company and lot, or nothing.
+void Reselect(TListView* list, const std::vector<views::Row>& rows, int idColumn,
+              const std::optional<RowKey>& key) {
+    int found = -1;
+    for (int k = 0; key && k < int(rows.size()) && found < 0; ++k)
+        if (KeyOf(rows[std::size_t(k)], idColumn) == *key)
+            found = k;
+    if (found >= 0) {
+        list->setCurrentItem(list->topLevelItem(found));
+    } else {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+    }
+}
+} // namespace
+
 void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recreate) {
+    const std::optional<RowKey> selected = SelectedKey(ListView, FCompanyRows, views::CId);
     FCompanyRows = rows;
     ListView->setUpdatesEnabled(false);
     const QSignalBlocker block(ListView);
@@ -970,6 +1095,7 @@ void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recrea
                 ListView->setImageIndex(item, rows[std::size_t(k)].icon);
         }
     }
+    Reselect(ListView, FCompanyRows, views::CId, selected);
     ListView->setUpdatesEnabled(true);
 }
 
@@ -1043,6 +1169,7 @@ void TFormMain::showIndices() {
 }
 
 void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
+    const std::optional<RowKey> selected = SelectedKey(ListView1, FIndexRows, -1);
     FIndexRows = rows;
     ListView1->setUpdatesEnabled(false);
     const QSignalBlocker block(ListView1);
@@ -1061,6 +1188,7 @@ void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
             ListView1->setImageIndex(item, rows[std::size_t(k)].icon);
         }
     }
+    Reselect(ListView1, FIndexRows, -1, selected);
     ListView1->setUpdatesEnabled(true);
 }
 
@@ -1409,11 +1537,10 @@ void TFormMain::ListView1DblClick() {
 void TFormMain::SpeedButton8Click() {
     if (FDeleting || !views::CanDeleteWallet(ComboBox->count(), Choice()))
         return;
-    if (platform::MessageBox(
+    if (!platform::ConfirmDestructive(
             QStringLiteral("Czy jesteś pewien, że chcesz zlikwidować zaznaczony portfel? "
                            "Pamiętaj, że likwidacja wiąże się, ze sprzedażą wszystkich akcji "
-                           "zgromadzonych w tym portfelu."),
-            platform::Icon::Question, platform::Buttons::YesNo) != platform::Answer::Yes)
+                           "zgromadzonych w tym portfelu.")))
         return;
     FDeleting = true;
     L3->setText(QStringLiteral("Proszę czekać..."));
@@ -1471,17 +1598,6 @@ void TFormMain::Zasugerujnowopcj1Click() {
 }
 
 namespace {
-// Runs a list window modally with "Proszę czekać..." in the status bar while it loads.
-template <typename Window> void RunDayList(TFormMain& main, ProgramState& state, QLabel* status) {
-    status->setText(QStringLiteral("Proszę czekać..."));
-    Window window(state, &main);
-    QObject::connect(&window, &Window::loadFinished, status, &QLabel::clear);
-    window.exec();
-    status->clear();
-}
-} // namespace
-
-namespace {
 // The quote a chart of a company row takes its reference price from: the state's own when it
 // has the company, else the row's.
 feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells) {
@@ -1493,6 +1609,57 @@ feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells)
     return quote;
 }
 } // namespace
+
+void TFormMain::SpeedButton20Click() {
+    TFormTransactions form(State, this);
+    form.exec();
+}
+
+void TFormMain::Pit381Click() {
+    TFormPit38 form(State, this);
+    form.exec();
+}
+
+void TFormMain::Ustawienia1Click() {
+    storeSettings(); // the dialog starts from the columns and tray as they are now
+    TFormSetup dialog(State, this);
+    dialog.exec();
+}
+
+void TFormMain::Poradadnia1Click() {
+    TFormHint dialog(State, this);
+    dialog.exec();
+}
+
+void TFormMain::L_SesjaClick() {
+    TFormFreeDay dialog(this);
+    dialog.exec();
+}
+
+void TFormMain::Oprogramie1Click() {
+    TFormAbout dialog(this);
+    dialog.exec();
+}
+
+void TFormMain::OpenCalculatorDialog() {
+    const std::optional<trade::SelectedQuote> row = SelectedQuote();
+    if (!row || row->lot.isEmpty())
+        return;
+    TFormCalculator dialog(State, State.DataBase().GetByID(row->lot), row->price, this);
+    dialog.exec();
+}
+
+void TFormMain::OpenEditPurchaseDialog() {
+    QTreeWidgetItem* item = selectedRow(ListView);
+    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
+    if (position < 0 || position >= int(FCompanyRows.size()))
+        return;
+    const QString lot = FCompanyRows[std::size_t(position)].cells[views::CId];
+    if (lot.isEmpty())
+        return;
+    TFormInformation dialog(State, trade::EditTarget{trade::EditTarget::Kind::Lot, lot}, this);
+    dialog.exec();
+}
 
 void TFormMain::ToolButton5Click() {
     if (Blokada)
@@ -1617,6 +1784,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         if ((watched == L0 || watched == L1 || watched == L2 || watched == Image) &&
             action(QStringLiteral("Edytujbiecyportfel1"))->isEnabled())
             SpeedButton19Click();
+        // The session indicator lists the days without sessions.
+        if (watched == L_Sesja || watched == ImageOpen || watched == ImageClose)
+            L_SesjaClick();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -94,6 +94,12 @@ public:
     void Zgobd1Click();
     void Zasugerujnowopcj1Click();
     void TrayIconClick();
+    void SpeedButton20Click();       // transaction history
+    void Pit381Click();              // the yearly PIT-38 summary
+    void Ustawienia1Click();         // settings
+    void Poradadnia1Click();         // tip of the day
+    void L_SesjaClick();             // days without sessions
+    void Oprogramie1Click();         // about box
     void ToolButton5Click();         // chart of the selected company or index
     void Przebieginwestycji1Click(); // investment course of the selected lot
     void ToolButton11Click();        // archive quotes
@@ -183,6 +189,10 @@ private:
                                const QIcon& icon, const QString& hint = {});
     void readSettings();
     void storeSettings();
+    // The window built anew from the state just loaded (start, restore, import).
+    void showState();
+    // Settings changed by the settings dialog: columns, theme, tray and refresh apply at once.
+    void applySettings();
     void rebuildView();
     void onWalletChosen(int number);
     void showCompanies(int TabIndex);
@@ -193,8 +203,8 @@ private:
     void openDialog(Dialog dialog);
     void OpenPurchaseDialog();
     void OpenSaleDialog();
-    void OpenEditPurchaseDialog() {}
-    void OpenCalculatorDialog() {}
+    void OpenEditPurchaseDialog();
+    void OpenCalculatorDialog();
     void OpenNewWalletDialog();
     void OpenEditWalletDialog();
     // Whether the chosen portfolio can afford one share of the selected company.
@@ -248,4 +258,5 @@ private:
     bool FPendingFetch = false;
     bool FPendingRebuild = false;
     bool FDeleting = false; // a portfolio deletion is under way
+    bool FLoading = false;  // FormCreate is loading the state
 };

@@ -2,6 +2,7 @@
 
 #include "feed/Feed.h"
 #include "platform/Numbers.h"
+#include "platform/TradingCalendar.h"
 #include "trade/Commission.h"
 
 #include <QHash>
@@ -358,17 +359,8 @@ StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value
 }
 
 bool SessionOpen(const QDateTime& moment) {
-    static constexpr std::pair<int, int> ClosedDays[] = {{1, 1},   {2, 4},   {5, 4},   {1, 5},
-                                                         {3, 5},   {3, 6},   {15, 8},  {1, 11},
-                                                         {11, 11}, {24, 12}, {25, 12}, {26, 12}};
-    const QDate day = moment.date();
     const int hour = moment.time().hour();
-    if (day.dayOfWeek() >= Qt::Saturday || hour < 10 || hour >= 17)
-        return false;
-    for (const auto& [d, m] : ClosedDays)
-        if (day.day() == d && day.month() == m)
-            return false;
-    return true;
+    return platform::IsExchangeWorkday(moment.date()) && hour >= 10 && hour < 17;
 }
 
 QString SessionText(bool open) {

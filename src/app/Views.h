@@ -135,7 +135,8 @@ StatusTexts CompanyStatus(int tabIndex, const WalletChoice& choice, double capit
                           double profit);
 StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value, double profit);
 
-// The trading session: closed on Saturdays, Sundays, the closed days and outside 10:00-16:59.
+// The trading session: closed on Saturdays, Sundays, the exchange holidays (one calendar for
+// every year) and outside 10:00-16:59.
 bool SessionOpen(const QDateTime& moment);
 QString SessionText(bool open);
 

@@ -1,7 +1,7 @@
 #include "app/Welcome.h"
 
-#include "ui/Pictures.h"
 #include "state/Version.h"
+#include "ui/Pictures.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,7 @@
 #include "app/FormMain.h"
 #include "app/UiPlatform.h"
+#include "history/Pit38.h"
+#include "platform/Folders.h"
 #include "state/ProgramState.h"
 #include "state/Version.h"
 #include "ui/Pictures.h"
@@ -10,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
@@ -34,6 +37,16 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s\n", qPrintable(GetVersion()));
         return 0;
+    }
+
+    // "--pit38 [ROK]" prints the yearly tax summary of the record files and ends; nothing is
+    // written and no window opens.
+    if (argc >= 2 && std::strcmp(argv[1], "--pit38") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return pit38::PrintSummary(platform::ProgramDir(), QCoreApplication::arguments().mid(2),
+                                   out, err);
     }
 
     QApplication app(argc, argv);

@@ -506,6 +506,16 @@ bool TDataBase::SetTransaction(int Index, const TRecord& record) {
     return change.Commit();
 }
 
+TDataBase::Batch::Batch(TDataBase& db) : FTransaction(db) {}
+
+TDataBase::Batch::~Batch() {
+    commit();
+}
+
+bool TDataBase::Batch::commit() {
+    return FTransaction.Commit();
+}
+
 bool TDataBase::ResetData() {
     Transaction change(*this);
     Data.clear();

@@ -104,6 +104,23 @@ public:
     // go through this one: sets the whole transaction at a position and saves.
     bool SetTransaction(int Index, const TRecord& record);
 
+    // A Transaction that commits when it ends: while a Batch lives the operations change the
+    // tables only, and the files are written in one commit when the outermost batch ends (or
+    // at commit()). When that fails the tables return to what they were and the user is told.
+    class Batch {
+    public:
+        explicit Batch(TDataBase& db);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch now (writing the files when it is the outermost); returns whether
+        // they were written.
+        bool commit();
+
+    private:
+        Transaction FTransaction;
+    };
+
     const QString& folder() const { return FFolder; }
     QString path(const char* file) const;
 

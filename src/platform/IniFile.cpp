@@ -223,6 +223,17 @@ QStringList IniFile::ReadSection(const QString& section) const {
     return keys;
 }
 
+std::vector<std::pair<QString, QString>> IniFile::ReadSectionValues(const QString& section) const {
+    QMutexLocker lock(&FMutex);
+    std::vector<std::pair<QString, QString>> values;
+    if (const Section* s = findSection(section)) {
+        values.reserve(s->entries.size());
+        for (const Entry& e : s->entries)
+            values.emplace_back(e.key, e.value);
+    }
+    return values;
+}
+
 void IniFile::EraseSection(const QString& section) {
     QMutexLocker lock(&FMutex);
     std::erase_if(FSections, [&](const Section& s) { return sameName(s.name, section); });

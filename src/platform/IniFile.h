@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +39,8 @@ public:
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSection(const QString& section) const; // the keys, in file order
+    // Every key of a section with its value, in file order, read in one pass.
+    std::vector<std::pair<QString, QString>> ReadSectionValues(const QString& section) const;
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 

@@ -24,6 +24,16 @@ Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString
     return MessageBox(request);
 }
 
+bool ConfirmDestructive(const QString& text, Icon icon, const QString& title) {
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.icon = icon;
+    request.buttons = Buttons::YesNo;
+    request.defaultButton = Answer::No;
+    return MessageBox(request) == Answer::Yes;
+}
+
 Answer MessageBox(const MessageRequest& given) {
     MessageRequest request = given;
     if (request.title.isEmpty())

@@ -30,6 +30,10 @@ Answer MessageBox(const QString& text, Icon icon = Icon::Information, Buttons bu
                   const QString& title = QString());
 // The same with every field of the box given, the default button included.
 Answer MessageBox(const MessageRequest& request);
+// A question whose "Tak" destroys or replaces data: Yes/No with "Nie" as the default, so that
+// Enter alone never confirms it. True when the answer was "Tak".
+bool ConfirmDestructive(const QString& text, Icon icon = Icon::Question,
+                        const QString& title = QString());
 void setMessageResponder(MessageResponder responder);
 
 struct FileRequest {

@@ -118,9 +118,8 @@ bool ExportListToFile(const TListDescription& list, const QString& title) {
         return false;
 
     if (QFileInfo::exists(answer.fileName) &&
-        platform::MessageBox(QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"),
-                             platform::Icon::Question,
-                             platform::Buttons::YesNo) != platform::Answer::Yes)
+        !platform::ConfirmDestructive(
+            QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?")))
         return false;
 
     TExportFormat format = TExportFormat::Html;

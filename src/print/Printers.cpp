@@ -42,9 +42,8 @@ QString AskPdfFileName(const QString& title) {
     if (!answer.accepted || answer.fileName.isEmpty())
         return {};
     if (QFileInfo::exists(answer.fileName) &&
-        platform::MessageBox(QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"),
-                             platform::Icon::Question,
-                             platform::Buttons::YesNo) != platform::Answer::Yes)
+        !platform::ConfirmDestructive(
+            QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?")))
         return {};
     return answer.fileName;
 }

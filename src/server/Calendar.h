@@ -8,10 +8,10 @@ namespace market {
 // The first session with data (the start of the exchange's current trading system).
 QDate DataStart();
 
-// Days without a session in every year (day and month).
+// Holidays of the exchange calendar (the one the main program uses): no session that day.
 bool IsClosedDay(QDate day);
 
-// A weekday that is not a closed day, whatever the year.
+// A weekday that is not a closed day.
 bool IsTradingWeekday(QDate day);
 
 // A trading weekday on or after DataStart().

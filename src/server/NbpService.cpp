@@ -1,5 +1,6 @@
 #include "server/NbpService.h"
 
+#include "platform/TradingCalendar.h"
 #include "server/Random.h"
 
 #include <QRegularExpression>
@@ -60,25 +61,6 @@ constexpr std::array<Currency, 35> Currencies{{
 }};
 
 constexpr std::uint64_t Seed = 0x4e4250u; // the walks are the same on every server
-
-QDate EasterSunday(int year) {
-    // Anonymous Gregorian algorithm.
-    const int a = year % 19;
-    const int b = year / 100;
-    const int c = year % 100;
-    const int d = b / 4;
-    const int e = b % 4;
-    const int f = (b + 8) / 25;
-    const int g = (b - f + 1) / 3;
-    const int h = (19 * a + b - d - g + 15) % 30;
-    const int i = c / 4;
-    const int k = c % 4;
-    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
-    const int m = (a + 11 * h + 22 * l) / 451;
-    const int month = (h + l - 7 * m + 114) / 31;
-    const int day = (h + l - 7 * m + 114) % 31 + 1;
-    return QDate(year, month, day);
-}
 
 // Uniform in [0, 1) from a hash.
 double Unit(std::uint64_t h) {
@@ -170,19 +152,7 @@ QDate NbpStart() {
 }
 
 bool IsPolishHoliday(QDate day) {
-    if (!day.isValid())
-        return false;
-    const int m = day.month();
-    const int d = day.day();
-    if ((m == 1 && d == 1) || (m == 5 && (d == 1 || d == 3)) || (m == 8 && d == 15) ||
-        (m == 11 && (d == 1 || d == 11)) || (m == 12 && (d == 25 || d == 26)))
-        return true;
-    if (m == 1 && d == 6 && day.year() >= 2011)
-        return true;
-    if (m == 12 && d == 24 && day.year() >= 2025)
-        return true;
-    const QDate easter = EasterSunday(day.year());
-    return day == easter.addDays(1) || day == easter.addDays(60);
+    return platform::IsPublicHoliday(day);
 }
 
 bool IsNbpTableDay(QDate day) {

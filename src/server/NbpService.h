@@ -14,8 +14,8 @@ namespace market {
 
 // The first day with a table.
 QDate NbpStart();
-// Polish public holidays (no table): fixed days, Easter Monday, Corpus Christi, and from 2011
-// Epiphany, from 2025 Christmas Eve.
+// Polish public holidays (no table), from the one calendar of the program: fixed days, Easter
+// Monday, Corpus Christi, from 2011 Epiphany, from 2025 Christmas Eve.
 bool IsPolishHoliday(QDate day);
 // A weekday that is not a holiday, from NbpStart() on.
 bool IsNbpTableDay(QDate day);

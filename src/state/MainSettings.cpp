@@ -41,6 +41,7 @@ void MainSettings::Read(const platform::IniFile& ini) {
     Hint = ini.ReadBool(Parametrs, QStringLiteral("Hint"), true);
     Wallet = ini.ReadInteger(Parametrs, QStringLiteral("Wallet"), 1);
     Timeout = ini.ReadInteger(Parametrs, QStringLiteral("Timeout"), 20000);
+    AutoRefresh = ini.ReadBool(Parametrs, QStringLiteral("AutoRefresh"), true);
     Update = ini.ReadBool(Program, QStringLiteral("Update"), true);
 }
 
@@ -56,6 +57,7 @@ void MainSettings::Write(platform::IniFile& ini) const {
     ini.WriteInteger(Parametrs, QStringLiteral("Server"), Server);
     ini.WriteBool(Parametrs, QStringLiteral("Hint"), Hint);
     ini.WriteInteger(Parametrs, QStringLiteral("Timeout"), Timeout);
+    ini.WriteBool(Parametrs, QStringLiteral("AutoRefresh"), AutoRefresh);
     ini.WriteBool(Program, QStringLiteral("Update"), Update);
     ini.WriteInteger(Program, QStringLiteral("Version"), Version);
     ini.WriteInteger(Interface, QStringLiteral("TabSet"), TabSet);

@@ -23,7 +23,8 @@ struct MainSettings {
     int Server = 0;
     bool Hint = true;
     int Wallet = 1;
-    int Timeout = 20000; // HTTP time-out in milliseconds
+    int Timeout = 20000;     // HTTP time-out in milliseconds
+    bool AutoRefresh = true; // the refresh timer fetches the current view
     // [Interface]
     std::array<int, CompanyColumns> Column = DefaultCompanyWidths;
     std::array<int, IndexColumns> ColumnIndex = DefaultIndexWidths;

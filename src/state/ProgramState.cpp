@@ -105,3 +105,7 @@ void ProgramState::NotifyWalletsChanged() {
     ReloadCapital();
     emit walletsChanged();
 }
+
+void ProgramState::NotifySettingsChanged() {
+    emit settingsChanged();
+}

@@ -81,6 +81,9 @@ public:
     void NotifyDataChanged();
     // Tells the choosers that portfolios were added, renamed or deleted.
     void NotifyWalletsChanged();
+    // Tells the main window that Settings were changed (settings dialog): it applies the column
+    // widths, theme band, tray icon and quote refresh, and shows its view again.
+    void NotifySettingsChanged();
 
 signals:
     void dataChanged();
@@ -88,6 +91,7 @@ signals:
     void walletChosen(int number);
     void quotesChanged();
     void reloaded();
+    void settingsChanged();
 
 private:
     std::unique_ptr<TDataBase> FDataBase;

@@ -7,13 +7,16 @@
 // counts, prices and amounts in the user's number format and the figures shown from them.
 namespace trade {
 
-// A share count: an integer in the user's format within 32 bits; blanks around it are allowed.
+// A share count as typed: a whole number within 32 bits, digits optionally grouped by blanks,
+// non-breaking blanks or apostrophes ("1 000"); blanks around it are allowed. "1,5" is no count.
 std::optional<int> ParseShares(const QString& text);
 
-// An amount in the user's format; infinities and "nan" are not amounts.
+// An amount of money as typed, the Polish way or not, under any locale: "25000,50",
+// "25000.50", "25 000,50", "100 000", "1'000". The last "," or "." is the decimal mark when one
+// or two digits follow it; other marks and blanks group digits by three.
 std::optional<double> ParseAmount(const QString& text);
 
-// A last price of the quote list: an amount above 0.
+// A last price of the quote list (a cell in the user's format): a number above 0.
 std::optional<double> ParsePrice(const QString& text);
 
 // The purchase of a share count at a price against the funds.

@@ -1,9 +1,9 @@
 #include "trade/TradeUi.h"
 
-#include "platform/Hosts.h"
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
-#include "state/Version.h"
+#include "ui/Dialogs.h"
+#include "ui/Help.h"
 #include "ui/ListView.h"
 
 #include <QComboBox>
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -37,8 +36,7 @@ void FillWalletChooser(QComboBox* chooser, const ProgramState& state) {
 }
 
 void OpenHelp(const QString& topic) {
-    platform::ShellOpen(platform::WebHost() + QStringLiteral("/pomoc.php?v=") + GetVersion() +
-                        QStringLiteral("&t=") + topic);
+    ui::OpenHelp(topic);
 }
 
 QLineEdit* DerivedField(QWidget* parent, const QString& name, bool bold) {
@@ -92,7 +90,8 @@ QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIc
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {button1, button2, button3})
-        buttons->addWidget(b);
+        if (b) // a dialog with fewer buttons passes null for the others
+            buttons->addWidget(b);
     outer->addLayout(buttons);
     return grid;
 }
@@ -102,11 +101,7 @@ void FixSize(QWidget* dialog) {
 }
 
 void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = window->screen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    ui::CentreOnScreen(window);
 }
 
 } // namespace trade

@@ -36,7 +36,7 @@ void SetAlarm(QLineEdit* field, bool red);
 QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& caption);
 
 // The common frame of the dialogs: a group box with labelled fields (returned grid), a 48x48
-// picture at its right and the three buttons below.
+// picture at its right and the three buttons below (a null button is left out).
 QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIcon& picture,
                          QPushButton* button1, QPushButton* button2, QPushButton* button3);
 

@@ -409,4 +409,68 @@ QPixmap WelcomePicture(int width, int height) {
     return pixmap;
 }
 
+QPixmap HintPicture(int size) {
+    QPixmap pixmap = canvas(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    // Glow, glass, base with its threads.
+    QRadialGradient glow(QPointF(s * 0.5, s * 0.38), s * 0.5);
+    glow.setColorAt(0, QColor(255, 240, 150, 170));
+    glow.setColorAt(1, QColor(255, 240, 150, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QRectF(0, 0, s, s * 0.8));
+    QRadialGradient glass(QPointF(s * 0.42, s * 0.3), s * 0.32);
+    glass.setColorAt(0, QColor(255, 252, 220));
+    glass.setColorAt(1, Gold);
+    QPainterPath bulb;
+    bulb.addEllipse(QRectF(s * 0.24, s * 0.1, s * 0.52, s * 0.5));
+    QPainterPath neck;
+    neck.moveTo(s * 0.33, s * 0.5);
+    neck.lineTo(s * 0.38, s * 0.68);
+    neck.lineTo(s * 0.62, s * 0.68);
+    neck.lineTo(s * 0.67, s * 0.5);
+    neck.closeSubpath();
+    p.setPen(QPen(Gold.darker(140), std::max(1.0, s / 40)));
+    p.setBrush(glass);
+    p.drawPath(bulb.united(neck));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Grey);
+    for (int i = 0; i < 3; ++i)
+        p.drawRoundedRect(QRectF(s * 0.37, s * (0.7 + 0.07 * i), s * 0.26, s * 0.05), s * 0.02,
+                          s * 0.02);
+    p.drawEllipse(QRectF(s * 0.44, s * 0.9, s * 0.12, s * 0.07));
+    return pixmap;
+}
+
+QPixmap CalendarPicture(int size) {
+    QPixmap pixmap = canvas(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    const QRectF sheet(s * 0.08, s * 0.14, s * 0.84, s * 0.8);
+    p.setPen(QPen(Grey, std::max(1.0, s / 48)));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(sheet, s * 0.06, s * 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Red);
+    p.drawRoundedRect(QRectF(sheet.left(), sheet.top(), sheet.width(), s * 0.2), s * 0.06,
+                      s * 0.06);
+    p.drawRect(QRectF(sheet.left(), sheet.top() + s * 0.1, sheet.width(), s * 0.1));
+    p.setBrush(Grey);
+    for (double x : {0.3, 0.7})
+        p.drawRoundedRect(QRectF(s * x - s * 0.04, s * 0.06, s * 0.08, s * 0.16), s * 0.03,
+                          s * 0.03);
+    // Days of the month, one crossed out.
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const QRectF cell(sheet.left() + s * (0.07 + 0.19 * col), s * (0.43 + 0.15 * row),
+                              s * 0.13, s * 0.1);
+            p.setBrush(row == 1 && col == 2 ? Red.lighter(130) : QColor(200, 210, 225));
+            p.drawRect(cell);
+        }
+    return pixmap;
+}
+
 } // namespace pictures

@@ -43,5 +43,7 @@ QPixmap ProfitPicture(bool profit, int size = 16); // ImageUp / ImageDown
 QPixmap SessionPicture(bool open, int size = 16);  // ImageOpen / ImageClose
 QPixmap ProgramPicture(int size);                  // the program's own icon
 QPixmap WelcomePicture(int width, int height);     // background of the welcome window
+QPixmap HintPicture(int size);                     // a light bulb: the tip of the day
+QPixmap CalendarPicture(int size);                 // a calendar sheet: days without sessions
 
 } // namespace pictures

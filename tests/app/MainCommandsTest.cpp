@@ -125,4 +125,24 @@ TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
         chart->close();
 }
 
+TEST_F(MainCommands, TheTipOfTheDayShowsAtTheFirstActivationWithoutHoldingTheProgramUp) {
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    open();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            tip = form->findChild<QWidget*>(QStringLiteral("FormHint"));
+            return tip && tip->isVisible();
+        },
+        5000));
+    EXPECT_FALSE(tip->isModal());
+    // The program goes on meanwhile: a refresh runs and ends.
+    form->TimerTimer();
+    settle();
+    EXPECT_TRUE(tip->isVisible());
+}
+
 } // namespace

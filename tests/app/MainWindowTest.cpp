@@ -41,6 +41,8 @@ struct MainWindowTest : ::testing::Test {
     MainWindowTest() {
         qputenv("TARVELIO_QUOTE_HOST", server.url().toUtf8());
         qputenv("TARVELIO_WEB_HOST", "http://www.example.test");
+        // The tip of the day would take the focus at the first activation.
+        setting("Parametrs", "Hint", QStringLiteral("0"));
         // WIG: three companies; all companies: those and one more.
         const QStringList wig = {answers::Company("KGHM", "100.00", "1.5", "KGH"),
                                  answers::Company("ORLEN", "50.00", "-0.5", "PKN"),
@@ -313,6 +315,55 @@ TEST_F(MainWindowTest, IndexListShowsTheHoldingsOfTheFiveMainIndices) {
     EXPECT_TRUE(form->findChild<QToolButton*>("SB_WIG20")->isChecked());
 }
 
+// The selection stays on the company (and lot) it was on through sorts and refreshes, and goes
+// when the company goes; the commands follow.
+TEST_F(MainWindowTest, TheSelectionFollowsTheCompanyThroughSortsAndRefreshes) {
+    prepare([](TDataBase& db) { buy(db, "ORLEN", "Mój pierwszy portfel", 40, 10, 402.5); });
+    auto form = open();
+    const auto selectedName = [&] {
+        const QList<QTreeWidgetItem*> rows = form->ListView->selectedItems();
+        return rows.isEmpty() ? QString() : rows.first()->text(0);
+    };
+    select(*form, "KGHM");
+    for (int column : {0, 0, 8, 9, 8}) { // name both ways, prices, changes
+        emit form->ListView->header()->sectionClicked(column);
+        EXPECT_EQ(selectedName(), "KGHM") << column;
+        EXPECT_TRUE(form->button("ToolButton2")->isEnabled()) << column;
+    }
+    EXPECT_EQ(form->SelectedQuote()->company, "KGHM");
+
+    // The lot's row stays the lot's row.
+    select(*form, "ORLEN");
+    ASSERT_FALSE(form->ListView->selectedItems().first()->text(19).isEmpty());
+    emit form->ListView->header()->sectionClicked(0);
+    EXPECT_EQ(selectedName(), "ORLEN");
+    EXPECT_FALSE(form->SelectedQuote()->lot.isEmpty());
+
+    // A refresh that no longer lists the company leaves nothing selected and nothing to buy.
+    select(*form, "KGHM");
+    server.setCompanies(3, answers::Join({answers::Company("ORLEN", "50.00", "-0.5", "PKN"),
+                                          answers::Company("PKO BP", "30.00", "0", "PKO")}));
+    form->TimerTimer();
+    settle(*form);
+    EXPECT_EQ(selectedName(), QString());
+    EXPECT_FALSE(form->SelectedQuote().has_value());
+    EXPECT_FALSE(form->button("ToolButton2")->isEnabled());
+
+    // The index list keeps its index too.
+    form->WIG20Click(0);
+    settle(*form);
+    const auto index = [&] {
+        const QList<QTreeWidgetItem*> rows = form->ListView1->selectedItems();
+        return rows.isEmpty() ? QString() : rows.first()->text(0);
+    };
+    for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i)
+        if (form->ListView1->topLevelItem(i)->text(0) == "mWIG40")
+            form->ListView1->setCurrentItem(form->ListView1->topLevelItem(i));
+    emit form->ListView1->header()->sectionClicked(3);
+    emit form->ListView1->header()->sectionClicked(3);
+    EXPECT_EQ(index(), "mWIG40");
+}
+
 TEST_F(MainWindowTest, HeaderClicksAndSortMenusSortTheHeldAnswer) {
     server.setCompanies(3, answers::Join({answers::Company("BETA", "30.00", "1"),
                                           answers::Company("ALFA", "-", "1"),
@@ -366,12 +417,14 @@ TEST_F(MainWindowTest, HeaderClicksAndSortMenusSortTheHeldAnswer) {
 
 TEST_F(MainWindowTest, SessionIndicator) {
     auto form = open();
+    // 3 April 2026 is Good Friday: closed, unlike the Thursday before it.
     const struct {
         const char* moment;
         bool open;
     } cases[] = {{"2015-06-06 12:00", false}, {"2015-06-08 09:59", false},
                  {"2015-06-08 17:00", false}, {"2015-05-03 12:00", false},
-                 {"2015-06-08 10:00", true},  {"2015-06-08 16:59", true}};
+                 {"2015-06-08 10:00", true},  {"2015-06-08 16:59", true},
+                 {"2026-04-03 12:00", false}, {"2026-04-02 12:00", true}};
     for (const auto& c : cases) {
         platform::setNow(QDateTime::fromString(c.moment, "yyyy-MM-dd hh:mm"));
         form->TimerTimer(); // every refresh ends by updating the indicator
@@ -409,6 +462,7 @@ TEST_F(MainWindowTest, DeletingAPortfolioSellsEachLotOnceAndRenumbers) {
     EXPECT_EQ(messages.shown()[0].buttons, platform::Buttons::YesNo);
     EXPECT_TRUE(messages.shown()[0].text.startsWith(
         "Czy jesteś pewien, że chcesz zlikwidować zaznaczony portfel? Pamiętaj"));
+    EXPECT_EQ(messages.shown()[0].defaultButton, platform::Answer::No); // Enter alone: "Nie"
 
     form->action("Zlikwidujbiecyportfel1")->trigger(); // answered Yes
     settle(*form);
@@ -705,7 +759,7 @@ TEST_F(MainWindowTest, WebPagesAndHelpOpenInTheBrowser) {
 }
 
 // Alt+letter shared by several controls presses the first enabled button with that letter.
-TEST_F(MainWindowTest, SharedAltLettersPressTheFirstEnabledButton) {
+TEST_F(MainWindowTest, SharedAltLettersBelongToTheFirstButtonThatCarriesThem) {
     server.setCompanies(3, answers::Join({answers::Company("KGHM", "100.00", "1.5")}));
     prepare([](TDataBase& db) {
         db.AddWallet(QStringLiteral("Alfa"), 1000);
@@ -723,17 +777,16 @@ TEST_F(MainWindowTest, SharedAltLettersPressTheFirstEnabledButton) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.count() == 1; }, 5000));
     EXPECT_EQ(dialogs[0][0].value<TFormMain::Dialog>(), TFormMain::Dialog::Purchase);
 
-    // With buying disabled the letter reaches the next button: the portfolio deletion asks.
+    // With buying disabled the letter does nothing: it does not fall through to the
+    // portfolio deletion that shares it.
     form->ListView->clearSelection();
     ASSERT_FALSE(form->button("ToolButton2")->isEnabled());
     QApplication::setActiveWindow(form.get()); // back from the closed dialog
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    messages.answerNext(platform::Answer::No);
-    const int wallets = form->State.DataBase().GetWalletCount();
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown().size() == 1; }, 5000));
-    EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Question);
-    EXPECT_EQ(form->State.DataBase().GetWalletCount(), wallets); // answered No
+    QTest::qWait(200);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(dialogs.count(), 1);
 
     // "System &pomocy" before the menu "&Plik".
     QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);

@@ -86,6 +86,13 @@ TEST(Calendar, SessionDays) {
         {QDate(2024, 1, 2), true},    // the day after New Year
         {QDate(2000, 11, 16), false}, // before the data start
         {QDate(2000, 11, 17), true},  // the first session with data
+        {QDate(2026, 4, 3), false},   // Good Friday 2026
+        {QDate(2026, 4, 6), false},   // Easter Monday 2026
+        {QDate(2026, 6, 4), false},   // Corpus Christi 2026
+        {QDate(2026, 4, 2), true},    // a day a fixed list of 2010 called closed
+        {QDate(2026, 6, 3), true},    // another one
+        {QDate(2026, 1, 6), false},   // Epiphany
+        {QDate(2010, 1, 6), true},    // not yet a holiday
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSessionDay(c.day), c.session) << c.day.toString(Qt::ISODate).toStdString();
@@ -103,6 +110,36 @@ TEST(Calendar, PreviousTradingDaySkipsWeekendsAndClosedDays) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PreviousTradingDay(c.day), c.previous);
+}
+
+TEST(Calendar, NoSessionIsSimulatedOnAClosedDay) {
+    const Market& market = Shared();
+    // Easter week 2026, seen from the Friday after it.
+    const Moment moment = At(QDate(2026, 4, 10), 18, 0);
+    const QDate from(2026, 3, 30);
+    const QDate to(2026, 4, 10);
+    const QList<QDate> sessions{QDate(2026, 3, 30), QDate(2026, 3, 31), QDate(2026, 4, 1),
+                                QDate(2026, 4, 2),  QDate(2026, 4, 7),  QDate(2026, 4, 8),
+                                QDate(2026, 4, 9),  QDate(2026, 4, 10)};
+    for (const char* name : {"PKOBP", "WIG20"}) {
+        const Instrument instrument = *market.find(QString::fromLatin1(name));
+        QList<QDate> days;
+        for (const Bar& bar : market.bars(instrument, from, to, moment))
+            days << bar.day;
+        EXPECT_EQ(days, sessions) << name;
+        const QByteArray period = PeriodAnswer(market, instrument, from, to, moment);
+        EXPECT_FALSE(period.contains("2026-04-03")) << name;
+        EXPECT_FALSE(period.contains("2026-04-06")) << name;
+        EXPECT_TRUE(period.contains("2026-04-07")) << name;
+    }
+    const QDate goodFriday(2026, 4, 3);
+    EXPECT_TRUE(ArchiveSharesAnswer(market, goodFriday, moment).isEmpty());
+    EXPECT_TRUE(ArchiveIndicesAnswer(market, goodFriday, moment).isEmpty());
+    EXPECT_EQ(PreviousTradingDay(QDate(2026, 4, 7)), QDate(2026, 4, 2));
+    // On the closed day itself the market shows the last session.
+    const Moment closed = MomentAt(QDateTime(goodFriday, QTime(12, 0)));
+    EXPECT_EQ(closed.day, QDate(2026, 4, 2));
+    EXPECT_EQ(closed.cutoff, EndOfDay);
 }
 
 TEST(Calendar, MomentFollowsTheSessionHours) {

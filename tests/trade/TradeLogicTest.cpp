@@ -82,12 +82,16 @@ TEST(Commission, FundsCoverTheAmountRecorded) {
 
 // The rule as described: step down from the count the funds buy without commission until the
 // funds cover the cost.
+// The count stepped down one share at a time until its cost in grosze fits the funds.
 int SteppingDown(double funds, double price, double tax, double minTax) {
     long long n = static_cast<long long>(std::trunc(funds / price)) + 1;
+    const auto fits = [&](long long count) {
+        const auto cost = commission::PurchaseGrosze(count, price, tax, minTax);
+        return cost && cost->amount <= commission::ToGrosze(funds);
+    };
     do {
         --n;
-    } while (!commission::Covers(funds, commission::Purchase(n, price, tax, minTax).amount) &&
-             n > 0);
+    } while (n > 0 && !fits(n));
     return n > 0 ? int(n) : 0;
 }
 
@@ -166,29 +170,79 @@ TEST(TradeEntry, ShareCounts) {
         {"1.5", std::nullopt},
         {"2147483647", IntMax},
         {"2147483648", std::nullopt},
+        {"1 000", 1000},
+        {"1\xC2\xA0"
+         "000",
+         1000}, // a non-breaking blank
+        {"12'500", 12500},
+        {"1 00", std::nullopt},
+        {"1000 000", std::nullopt},
+        {"99999999999", std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(trade::ParseShares(QString::fromLatin1(c.text)), c.expected);
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        LocaleScope scope(QString::fromLatin1(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + " " + c.text);
+            EXPECT_EQ(trade::ParseShares(QString::fromUtf8(c.text)), c.expected);
+        }
     }
 }
 
-TEST(TradeEntry, PricesAndAmountsFollowTheLocale) {
+// Amounts are typed the Polish way or not, and mean the same under either locale.
+TEST(TradeEntry, AmountsTypedAnyCommonWay) {
+    const struct {
+        const char* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {"25000,50", 25000.5},
+        {"25000.50", 25000.5},
+        {"25 000,50", 25000.5},
+        {"25\xC2\xA0"
+         "000,50",
+         25000.5},
+        {"100 000", 100000},
+        {"1'000", 1000},
+        {"1.000", 1000}, // three digits after the mark: grouping
+        {"1,000.5", 1000.5},
+        {"1.000,5", 1000.5},
+        {"0,5", 0.5},
+        {" 992,50 ", 992.5},
+        {"-12,30", -12.3},
+        {"0", 0},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"12,", std::nullopt},
+        {"1 00", std::nullopt},
+        {"10000 000", std::nullopt},
+        {"1,0000", std::nullopt},
+        {"99999999999999999999", std::nullopt}, // beyond any amount
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e5", std::nullopt},
+    };
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        LocaleScope scope(QString::fromLatin1(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + " '" + c.text + "'");
+            EXPECT_EQ(trade::ParseAmount(QString::fromUtf8(c.text)), c.expected);
+        }
+    }
+}
+
+TEST(TradeEntry, PricesOfTheQuoteListFollowTheLocale) {
     {
         LocaleScope polish(QStringLiteral("pl_PL"));
-        EXPECT_EQ(trade::ParseAmount(QStringLiteral("992,50")), 992.5);
-        EXPECT_EQ(trade::ParseAmount(QStringLiteral("992.50")), std::nullopt);
         EXPECT_EQ(trade::ParsePrice(QStringLiteral("12,00")), 12.0);
+        EXPECT_EQ(trade::ParsePrice(QStringLiteral("0,1234")), 0.1234);
     }
     LocaleScope english(QStringLiteral("en_US"));
-    EXPECT_EQ(trade::ParseAmount(QStringLiteral("992.50")), 992.5);
-    EXPECT_EQ(trade::ParseAmount(QStringLiteral("992,50")), std::nullopt);
+    EXPECT_EQ(trade::ParsePrice(QStringLiteral("12.00")), 12.0);
     for (const char* text : {"0", "0.00", "-1", "-", "", "abc", "inf", "nan"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(trade::ParsePrice(QString::fromLatin1(text)), std::nullopt);
     }
-    EXPECT_EQ(trade::ParseAmount(QStringLiteral("inf")), std::nullopt);
-    EXPECT_EQ(trade::ParseAmount(QStringLiteral("nan")), std::nullopt);
 }
 
 TEST(TradeEntry, PurchaseQuotes) {
@@ -236,11 +290,11 @@ TEST(TradeEntry, PortfolioFields) {
         const char* amount;
         bool valid;
     } cases[] = {
-        {"pl_PL", "Nowy", "0", true},         {"pl_PL", "Nowy", "50000,00", true},
-        {"pl_PL", "Nowy", "50000.00", false}, {"en_US", "Nowy", "50000.00", true},
-        {"en_US", "Nowy", "50000,00", false}, {"pl_PL", "Nowy", "-1", false},
-        {"pl_PL", "", "100", false},          {"pl_PL", "Nowy", "abc", false},
-        {"pl_PL", "Nowy", "", false},         {"en_US", "Nowy", "inf", false},
+        {"pl_PL", "Nowy", "0", true},        {"pl_PL", "Nowy", "50000,00", true},
+        {"pl_PL", "Nowy", "50000.00", true}, {"en_US", "Nowy", "50000.00", true},
+        {"en_US", "Nowy", "50000,00", true}, {"pl_PL", "Nowy", "-1", false},
+        {"pl_PL", "", "100", false},         {"pl_PL", "Nowy", "abc", false},
+        {"pl_PL", "Nowy", "", false},        {"en_US", "Nowy", "inf", false},
         {"en_US", "Nowy", "nan", false},
     };
     for (const auto& c : cases) {

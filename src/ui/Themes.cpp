@@ -1,4 +1,4 @@
-#include "app/Themes.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,0 +1,170 @@
+#include "data/DataSwap.h"
+
+#include "data/DataBase.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <array>
+#include <optional>
+
+namespace {
+
+constexpr qint64 MaxLotsBytes = qint64(TDataBase::MaxLots) * TRecord::Size;
+constexpr qint64 MaxTransactionsBytes = qint64(TDataBase::MaxTransactions) * TRecord::Size;
+constexpr qint64 MaxWalletsBytes = qint64(TDataBase::MaxWallets) * TWallet::Size;
+constexpr qint64 MaxFileBytes =
+    TDataSwap::HeaderSize + MaxLotsBytes + MaxTransactionsBytes + MaxWalletsBytes;
+
+bool wholeTable(qint64 bytes, int recordSize, qint64 maxBytes) {
+    return bytes >= 0 && bytes % recordSize == 0 && bytes <= maxBytes;
+}
+
+QString folderOrDefault(const QString& folder) {
+    return folder.isEmpty() ? platform::ProgramDir() : folder;
+}
+
+QString recordPath(const QString& folder, const char* file) {
+    return QDir(folderOrDefault(folder)).filePath(QString::fromLatin1(file));
+}
+
+// Reads a whole file of at most maxBytes; nothing when it is missing, unreadable or larger.
+std::optional<QByteArray> readBounded(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+const QByteArray TDataSwap::Magic = QByteArrayLiteral("K\0R\0B\0T\0");
+
+TDataSwap::TDataSwap(QString AFileName) : FFileName(std::move(AFileName)) {}
+
+bool TDataSwap::Plausible(const Content& content) {
+    return wholeTable(content.lots.size(), TRecord::Size, MaxLotsBytes) &&
+           wholeTable(content.transactions.size(), TRecord::Size, MaxTransactionsBytes) &&
+           wholeTable(content.wallets.size(), TWallet::Size, MaxWalletsBytes);
+}
+
+QByteArray TDataSwap::Pack(const Content& content) {
+    QByteArray file = Magic;
+    for (const QByteArray* part : {&content.lots, &content.transactions, &content.wallets}) {
+        char size[4];
+        qToLittleEndian<qint32>(qint32(part->size()), size);
+        file.append(size, 4);
+    }
+    file += content.lots;
+    file += content.transactions;
+    file += content.wallets;
+    return file;
+}
+
+TDataSwap::Unpacked TDataSwap::Unpack(const QByteArray& file) {
+    Unpacked result;
+    if (!file.startsWith(Magic))
+        return result;
+    result.check = Check::Damaged;
+    if (file.size() < HeaderSize)
+        return result;
+    std::array<qint64, 3> sizes{};
+    for (int k = 0; k < 3; ++k)
+        sizes[k] = qFromLittleEndian<qint32>(file.constData() + 8 + 4 * k);
+    if (!wholeTable(sizes[0], TRecord::Size, MaxLotsBytes) ||
+        !wholeTable(sizes[1], TRecord::Size, MaxTransactionsBytes) ||
+        !wholeTable(sizes[2], TWallet::Size, MaxWalletsBytes))
+        return result;
+    // The file holds exactly what its header announces: nothing missing, nothing after it.
+    if (file.size() != HeaderSize + sizes[0] + sizes[1] + sizes[2])
+        return result;
+    qsizetype at = HeaderSize;
+    result.content.lots = file.mid(at, sizes[0]);
+    at += sizes[0];
+    result.content.transactions = file.mid(at, sizes[1]);
+    at += sizes[1];
+    result.content.wallets = file.mid(at, sizes[2]);
+    result.check = Check::Ok;
+    return result;
+}
+
+bool TDataSwap::ExportData(const QString& folder) const {
+    Content content;
+    const std::pair<const char*, QByteArray*> parts[] = {
+        {TDataBase::LotsFile, &content.lots},
+        {TDataBase::TransactionsFile, &content.transactions},
+        {TDataBase::WalletsFile, &content.wallets}};
+    for (const auto& [file, bytes] : parts) {
+        std::optional<QByteArray> read = readBounded(recordPath(folder, file), MaxFileBytes);
+        if (!read)
+            return false;
+        *bytes = std::move(*read);
+    }
+    // What is written here must load back: the same checks as the import.
+    if (!Plausible(content))
+        return false;
+    return platform::WriteFileAtomically(FFileName, Pack(content));
+}
+
+TDataSwap::Unpacked TDataSwap::Read() const {
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly) || file.read(Magic.size()) != Magic)
+        return {Check::NotExchangeFile, {}};
+    // Larger than the fullest tables make it: not read into memory at all.
+    if (file.size() > MaxFileBytes)
+        return {Check::Damaged, {}};
+    file.seek(0);
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {Check::Damaged, {}};
+    return Unpack(bytes);
+}
+
+bool TDataSwap::ImportData(const QString& folder) const {
+    const Unpacked file = Read();
+    return file.check == Check::Ok && Replace(file.content, folder) == Written::Ok;
+}
+
+TDataSwap::Written TDataSwap::Replace(const Content& content, const QString& folder) {
+    struct Target {
+        QString path;
+        const QByteArray* bytes;
+        bool existed = false;
+        QByteArray old;
+    };
+    std::array<Target, 3> targets{{
+        {recordPath(folder, TDataBase::LotsFile), &content.lots, false, {}},
+        {recordPath(folder, TDataBase::TransactionsFile), &content.transactions, false, {}},
+        {recordPath(folder, TDataBase::WalletsFile), &content.wallets, false, {}},
+    }};
+    // The present files, to put back if a later write fails.
+    for (Target& t : targets) {
+        QFile file(t.path);
+        t.existed = file.exists();
+        if (!t.existed)
+            continue;
+        if (!file.open(QIODevice::ReadOnly))
+            return Written::Unchanged;
+        t.old = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Written::Unchanged;
+    }
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        if (platform::WriteFileAtomically(targets[k].path, *targets[k].bytes))
+            continue;
+        bool restored = true;
+        for (std::size_t back = 0; back < k; ++back) {
+            const Target& t = targets[back];
+            restored = (t.existed ? platform::WriteFileAtomically(t.path, t.old)
+                                  : QFile::remove(t.path)) &&
+                       restored;
+        }
+        return restored ? Written::Unchanged : Written::PartlyWritten;
+    }
+    return Written::Ok;
+}

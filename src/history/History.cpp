@@ -1,0 +1,444 @@
+#include "history/History.h"
+
+#include "data/DataBase.h"
+#include "trade/Trading.h"
+
+#include <QHash>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace history {
+
+namespace {
+
+using commission::FromGrosze;
+using commission::MulDivRound;
+using commission::ToGrosze;
+
+// A price in millionths of a zł (the decimal it was written with).
+long long PriceMicro(double price) {
+    if (!std::isfinite(price) || std::fabs(price) > 9.0e12)
+        return 0;
+    return std::llround(price * 1e6);
+}
+
+// n shares at a price, in grosze.
+Grosze ValueGrosze(long long shares, double price) {
+    return MulDivRound(shares, PriceMicro(price), 10000);
+}
+
+int Digits(const QString& text, int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+QString Money(Grosze amount, QChar separator) {
+    return FormatGrosze(amount, separator);
+}
+
+} // namespace
+
+QString TabCaption(int tab) {
+    switch (tab) {
+    case 0:
+        return QStringLiteral("Transakcje zakupu i sprzedaży");
+    case 1:
+        return QStringLiteral("Tylko transakcje zakupu");
+    case 2:
+        return QStringLiteral("Tylko transakcje sprzedaży");
+    case 3:
+        return QStringLiteral("Tylko zakończone inwestycje");
+    default:
+        return {};
+    }
+}
+
+QStringList IndexFilterItems() {
+    return {AllIndices,
+            QStringLiteral("WIG20"),
+            QStringLiteral("WIG30"),
+            QStringLiteral("mWIG40"),
+            QStringLiteral("sWIG80"),
+            QStringLiteral("WIG"),
+            QStringLiteral("NewConnect")};
+}
+
+QStringList TransactionCaptions() {
+    return {QStringLiteral("Rodzaj transakcji"),
+            QStringLiteral("Data transakcji"),
+            QStringLiteral("Portfel"),
+            QStringLiteral("Indeks giełdowy"),
+            QStringLiteral("Nazwa"),
+            QStringLiteral("Ilość"),
+            QStringLiteral("Kurs zakupu"),
+            QStringLiteral("Wartość zakupu"),
+            QStringLiteral("Kurs sprzedaży"),
+            QStringLiteral("Wartość sprzedaży"),
+            QStringLiteral("Prowizja"),
+            QStringLiteral("Numer transakcji")};
+}
+
+QStringList InvestmentCaptions() {
+    return {QStringLiteral("Data zakupu"),     QStringLiteral("Data sprzedaży"),
+            QStringLiteral("Portfel"),         QStringLiteral("Indeks giełdowy"),
+            QStringLiteral("Nazwa"),           QStringLiteral("Ilość"),
+            QStringLiteral("Cena zakupu"),     QStringLiteral("Wartość zakupu"),
+            QStringLiteral("Cena sprzedaży"),  QStringLiteral("Wartość sprzedaży"),
+            QStringLiteral("Prowizja"),        QStringLiteral("Zysk"),
+            QStringLiteral("Zysk [%]"),        QStringLiteral("Podatek"),
+            QStringLiteral("Numer transakcji")};
+}
+
+const std::vector<int>& TransactionWidths() {
+    static const std::vector<int> widths{85, 115, 115, 60, 70, 50, 60, 60, 60, 80, 60, 0};
+    return widths;
+}
+
+const std::vector<int>& InvestmentWidths() {
+    static const std::vector<int> widths{105, 80, 120, 60, 70, 50, 65, 0, 65, 0, 60, 55, 60, 50, 0};
+    return widths;
+}
+
+std::optional<QDate> RecordDate(const QString& dateTime) {
+    const QString text = dateTime.trimmed();
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    const QString day = blank < 0 ? text : text.left(blank);
+    if (day.size() == 10 && day[4] == QLatin1Char('-') && day[7] == QLatin1Char('-')) {
+        const QDate date(Digits(day, 0, 4), Digits(day, 5, 2), Digits(day, 8, 2));
+        if (date.isValid())
+            return date;
+        return std::nullopt;
+    }
+    const QDate date = QLocale().toDate(day, QLocale::ShortFormat);
+    if (date.isValid())
+        return date;
+    return std::nullopt;
+}
+
+bool PassesMarker(const TRecord& record, const Filter& filter) {
+    return (record.Wallet == Deleted) == filter.deleted;
+}
+
+bool PassesRest(const TRecord& record, const Filter& filter) {
+    if (filter.nothing)
+        return false;
+    if (!filter.index.isEmpty() && record.Index != filter.index)
+        return false;
+    if (!filter.wallet.isEmpty() && record.Wallet != filter.wallet)
+        return false;
+    const std::optional<QDate> date = RecordDate(record.DateTime);
+    return date && *date >= filter.start && *date <= filter.end;
+}
+
+void SortRows(std::vector<Row>& rows, int column, int direction) {
+    if (column < 0 || rows.empty() || column >= rows.front().cells.size())
+        return;
+    const bool descending = direction == 1;
+    if (column < FirstNumberColumn) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            const int order = QString::compare(a.cells[column], b.cells[column]);
+            return descending ? order > 0 : order < 0;
+        });
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        const double x = a.numbers[std::size_t(column)];
+        const double y = b.numbers[std::size_t(column)];
+        return descending ? x > y : x < y;
+    });
+}
+
+std::vector<TRecord> AllTransactions(const TDataBase& db) {
+    std::vector<TRecord> records;
+    const int count = db.GetTransactionCount();
+    records.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        records.push_back(db.GetTransaction(i));
+    return records;
+}
+
+QString FormatGrosze(Grosze amount, QChar separator) {
+    const bool negative = amount < 0;
+    const unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(amount) : amount;
+    QString text;
+    text.reserve(24);
+    if (negative)
+        text += QLatin1Char('-');
+    text += QString::number(magnitude / 100);
+    text += separator;
+    const unsigned cents = unsigned(magnitude % 100);
+    text += QLatin1Char(char('0' + cents / 10));
+    text += QLatin1Char(char('0' + cents % 10));
+    return text;
+}
+
+TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, const Filter& filter,
+                                 QChar separator) {
+    TransactionList list;
+    list.rows.reserve(records.size());
+    const QString dash = QStringLiteral("-");
+    for (const TRecord& r : records) {
+        if (!PassesMarker(r, filter))
+            continue;
+        if ((tab == 1 && r.NumberOf <= 0) || (tab == 2 && r.NumberOf >= 0))
+            continue;
+        if (!PassesRest(r, filter))
+            continue;
+        const bool purchase = r.NumberOf > 0;
+        const Grosze amount = ToGrosze(r.Investment);
+        const Grosze commissionPaid = ToGrosze(r.Tax);
+        const Grosze price = ToGrosze(r.Price);
+        const long long count = std::llabs(static_cast<long long>(r.NumberOf));
+        Row row;
+        row.id = r.ID;
+        row.picture = purchase ? PurchasePicture : r.NumberOf < 0 ? SalePicture : NoPicture;
+        row.numbers.assign(TransactionColumns, 0.0);
+        row.numbers[TCount] = double(count);
+        row.numbers[TCommission] = FromGrosze(commissionPaid);
+        row.numbers[TId] = r.ID.toDouble();
+        QString buyPrice = dash, buyValue = dash, sellPrice = dash, sellValue = dash;
+        if (purchase) {
+            buyPrice = Money(price, separator);
+            buyValue = Money(amount, separator);
+            row.numbers[TBuyPrice] = FromGrosze(price);
+            row.numbers[TBuyValue] = FromGrosze(amount);
+            list.purchases += amount;
+        } else {
+            sellPrice = Money(price, separator);
+            sellValue = Money(-amount, separator);
+            row.numbers[TSellPrice] = FromGrosze(price);
+            row.numbers[TSellValue] = FromGrosze(-amount);
+            list.sales -= amount;
+        }
+        list.commissions += commissionPaid;
+        row.cells = QStringList{purchase         ? Purchase
+                                : r.NumberOf < 0 ? SaleText
+                                                 : QString(),
+                                r.DateTime,
+                                r.Wallet,
+                                r.Index,
+                                r.Name,
+                                QString::number(count),
+                                buyPrice,
+                                buyValue,
+                                sellPrice,
+                                sellValue,
+                                Money(commissionPaid, separator),
+                                r.ID};
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+Grosze Tax19(Grosze profit) {
+    return profit > 0 ? MulDivRound(profit, 19, 100) : 0;
+}
+
+QSet<QString> OpenLotIds(const TDataBase& db) {
+    QSet<QString> ids;
+    for (int i = 0; i < db.GetCount(); ++i)
+        ids.insert(db.Get(i).ID);
+    return ids;
+}
+
+std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter,
+                                  const QSet<QString>& openLots) {
+    // Purchases by identifier, in record order (an identifier borne twice matches twice), and
+    // the shares sold from each.
+    QHash<QString, std::vector<int>> purchases;
+    QHash<QString, long long> sold;
+    purchases.reserve(qsizetype(records.size()));
+    for (int i = 0; i < int(records.size()); ++i) {
+        const TRecord& r = records[std::size_t(i)];
+        if (r.NumberOf > 0)
+            purchases[r.ID].push_back(i);
+        else if (r.NumberOf < 0)
+            sold[r.CONSTRAINT] -= r.NumberOf;
+    }
+    std::vector<Completed> matched;
+    for (int s = 0; s < int(records.size()); ++s) {
+        const TRecord& sale = records[std::size_t(s)];
+        if (sale.NumberOf >= 0 || !PassesMarker(sale, filter) || !PassesRest(sale, filter))
+            continue;
+        const auto found = purchases.constFind(sale.CONSTRAINT);
+        if (found == purchases.constEnd())
+            continue;
+        for (int p : *found) {
+            const TRecord& purchase = records[std::size_t(p)];
+            const long long bought =
+                sold.value(purchase.ID) + (openLots.contains(purchase.ID) ? purchase.NumberOf : 0);
+            Completed c;
+            c.sale = s;
+            c.purchase = p;
+            c.shares = -sale.NumberOf;
+            c.apportioned = bought > 0 ? MulDivRound(c.shares, ToGrosze(purchase.Tax), bought) : 0;
+            c.buyValue = ValueGrosze(c.shares, purchase.Price) + c.apportioned;
+            c.payout = ToGrosze(-sale.Investment);
+            c.saleValue = ValueGrosze(c.shares, sale.Price);
+            c.saleCommission = ToGrosze(sale.Tax);
+            c.commission = c.saleCommission + c.apportioned;
+            c.profit = c.payout - c.buyValue;
+            c.tax = Tax19(c.profit);
+            c.profitPercent = c.buyValue != 0 ? double(c.profit) * 100.0 / double(c.buyValue) : 0;
+            matched.push_back(c);
+        }
+    }
+    return matched;
+}
+
+CompletedList ListCompleted(const std::vector<TRecord>& records, const Filter& filter,
+                            const QSet<QString>& openLots, QChar separator) {
+    CompletedList list;
+    const std::vector<Completed> matched = MatchSales(records, filter, openLots);
+    list.rows.reserve(matched.size());
+    for (const Completed& c : matched) {
+        const TRecord& sale = records[std::size_t(c.sale)];
+        const TRecord& purchase = records[std::size_t(c.purchase)];
+        Row row;
+        row.id = sale.ID;
+        row.picture = c.profit > 0 ? GainPicture : c.profit < 0 ? LossPicture : NoPicture;
+        const Grosze buyPrice = ToGrosze(purchase.Price);
+        const Grosze sellPrice = ToGrosze(sale.Price);
+        const double percent = std::round(c.profitPercent * 100.0) / 100.0;
+        row.numbers = {0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       double(c.shares),
+                       FromGrosze(buyPrice),
+                       FromGrosze(c.buyValue),
+                       FromGrosze(sellPrice),
+                       FromGrosze(c.payout),
+                       FromGrosze(c.commission),
+                       FromGrosze(c.profit),
+                       percent,
+                       FromGrosze(c.tax),
+                       sale.ID.toDouble()};
+        row.cells = QStringList{
+            purchase.DateTime,
+            sale.DateTime,
+            sale.Wallet,
+            sale.Index,
+            sale.Name,
+            QString::number(c.shares),
+            Money(buyPrice, separator),
+            Money(c.buyValue, separator),
+            Money(sellPrice, separator),
+            Money(c.payout, separator),
+            Money(c.commission, separator),
+            Money(c.profit, separator),
+            QLocale::c().toString(c.profitPercent, 'f', 2).replace(QLatin1Char('.'), separator),
+            Money(c.tax, separator),
+            sale.ID};
+        list.profit += c.profit;
+        list.commissions += c.commission;
+        list.rows.push_back(std::move(row));
+    }
+    list.tax = Tax19(list.profit);
+    return list;
+}
+
+QStringList TransactionStatus(const TransactionList& list, int tab, QChar separator) {
+    const QString zl = QStringLiteral("zł");
+    return {tab == 0 || tab == 1
+                ? QStringLiteral("Suma zakupu: ") + Money(list.purchases, separator) + zl
+                : QString(),
+            tab == 0 || tab == 2
+                ? QStringLiteral("Suma sprzedaży: ") + Money(list.sales, separator) + zl
+                : QString(),
+            QStringLiteral("Suma prowizji: ") + Money(list.commissions, separator) + zl};
+}
+
+QStringList CompletedStatus(const CompletedList& list, QChar separator) {
+    const QString zl = QStringLiteral("zł");
+    return {list.profit >= 0 ? QStringLiteral("Zysk: ") + Money(list.profit, separator) + zl
+                             : QStringLiteral("Strata: ") + Money(-list.profit, separator) + zl,
+            QStringLiteral("Suma prowizji: ") + Money(list.commissions, separator) + zl,
+            QStringLiteral("Podatek Belki: ") + Money(list.tax, separator) + zl};
+}
+
+QString DateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString Caption(int tab, const QDate& start, const QDate& end) {
+    return QStringLiteral("Historia zawartych transakcji - ") + TabCaption(tab) +
+           QStringLiteral(" od ") + DateText(start) + QStringLiteral(" do ") + DateText(end);
+}
+
+QString ExportTitle(int tab, const QDate& start, const QDate& end) {
+    const QString what =
+        tab == CompletedTab ? QStringLiteral("Zakończone inwestycje") : TabCaption(tab);
+    return what + QStringLiteral(" od ") + DateText(start) + QStringLiteral(" do ") + DateText(end);
+}
+
+DeleteResult DeleteTransaction(TDataBase& db, const QString& id) {
+    DeleteResult result;
+    const std::vector<TRecord> records = AllTransactions(db);
+    auto find = [&](const QString& wanted, bool purchase) -> const TRecord* {
+        for (const TRecord& r : records)
+            if (r.ID == wanted && (!purchase || r.NumberOf > 0))
+                return &r;
+        return nullptr;
+    };
+    const TRecord* t = id.isEmpty() ? nullptr : find(id, false);
+    if (!t) {
+        result.message = QStringLiteral("Nie odnaleziono zaznaczonej transakcji.");
+        return result;
+    }
+    if (t->Wallet == Deleted) {
+        result.message = QStringLiteral("Ta transakcja została już usunięta.");
+        return result;
+    }
+    const TRecord* purchase = t->NumberOf > 0 ? t : find(t->CONSTRAINT, true);
+    if (!purchase) {
+        result.message = QStringLiteral(
+            "Nie odnaleziono transakcji zakupu, z której pochodzi ta sprzedaż. Transakcja nie "
+            "została usunięta.");
+        return result;
+    }
+    std::vector<const TRecord*> sales;
+    for (const TRecord& r : records)
+        if (r.NumberOf <= 0 && r.CONSTRAINT == purchase->ID && r.Wallet != Deleted)
+            sales.push_back(&r);
+
+    const int wallet = trade::FindWallet(db, t->Wallet);
+    TDataBase::Batch batch(db);
+    auto markDeleted = [&](const QString& markId) {
+        db.Update(markId, QString(), Deleted, QString(), QString(), 0, 0, 0, 0);
+    };
+    bool lotOpen = false;
+    for (int i = 0; i < db.GetCount() && !lotOpen; ++i)
+        lotOpen = db.Get(i).ID == purchase->ID;
+    Grosze back = ToGrosze(purchase->Investment);
+    if (sales.empty()) {
+        db.DeleteBuy(purchase->ID);
+    } else {
+        for (const TRecord* sale : sales)
+            markDeleted(sale->ID);
+        // The lot closed with the last sale, which did not lower the purchase transaction.
+        if (!lotOpen)
+            back += ToGrosze(sales.back()->Investment); // negative: the payout is taken back
+    }
+    markDeleted(purchase->ID); // the purchase transaction and what is left of its lot
+    if (wallet > 0) {
+        const TWallet w = db.GetWallet(wallet);
+        result.capital = FromGrosze(ToGrosze(w.Capital) + back);
+        db.UpdateWallet(wallet, w.Name, result.capital);
+        result.wallet = wallet;
+    }
+    result.saved = batch.commit();
+    result.done = true;
+    return result;
+}
+
+} // namespace history
