@@ -1,6 +1,9 @@
-// Buy into nearly full tables (500 lots, 10000 transactions), including the atomic save of the
-// three record files. Goal: median under 20 ms.
+// Buy into nearly full tables (500 lots, 10000 transactions), including the commit of the
+// three record files (written beside the old ones, made durable, marked, moved into place); and
+// a whole trade (the purchase with the portfolio's lower funds) as one such commit.
+// Goal: median under 20 ms.
 #include "data/DataBase.h"
+#include "trade/Trading.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +25,8 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-void BM_BuyIntoFullTables(benchmark::State& state) {
+// Runs one operation per round on a database of 500 lots and 10000 transactions.
+template <typename Operation> void IntoFullTables(benchmark::State& state, Operation operation) {
     QTemporaryDir dir;
     {
         // One lot and its purchase, copied into full files.
@@ -53,17 +57,40 @@ void BM_BuyIntoFullTables(benchmark::State& state) {
         auto db = std::make_unique<TDataBase>(dir.path());
         db->Abandon();
         state.ResumeTiming();
-        const QString id =
-            db->Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"), QStringLiteral("WIG20"),
-                    QStringLiteral("2026-12-12 10:00:00"), 150, 10, 1502.5, 3.75);
-        if (id.isEmpty())
+        if (!operation(*db))
             state.SkipWithError("the purchase was refused");
-        benchmark::DoNotOptimize(id);
     }
+}
+
+void BM_BuyIntoFullTables(benchmark::State& state) {
+    IntoFullTables(state, [](TDataBase& db) {
+        return !db.Buy(QStringLiteral("KGHM"), QStringLiteral("Portfel"), QStringLiteral("WIG20"),
+                       QStringLiteral("2026-12-12 10:00:00"), 150, 10, 1502.5, 3.75)
+                    .isEmpty();
+    });
 }
 BENCHMARK(BM_BuyIntoFullTables)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+void BM_TradeIntoFullTables(benchmark::State& state) {
+    IntoFullTables(state, [](TDataBase& db) {
+        trade::PurchaseOrder order;
+        order.wallet = 1;
+        order.company = QStringLiteral("KGHM");
+        order.index = QStringLiteral("WIG20");
+        order.dateTime = QStringLiteral("2026-12-12 10:00:00");
+        order.price = 150;
+        order.shares = 10;
+        order.amount = 1502.5;
+        order.commission = 3.75;
+        return trade::RecordPurchase(db, order, db.GetWallet(1).Capital).has_value();
+    });
+}
+BENCHMARK(BM_TradeIntoFullTables)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1,6 +1,7 @@
 // tarvelio-serwer as the program meets it: 1000 requests of the all-companies list from one
 // client on loopback (goal: more than 2000 answers a second), and the start-up until the
-// address is printed (goal: under 200 ms).
+// address is printed (goal: under 200 ms), and one request while 200 other clients hold
+// connections open, idle or sending their request heads slowly (goal: under 100 ms).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -92,5 +97,41 @@ void BM_StartUp(benchmark::State& state) {
     state.SetLabel("goal: < 200 ms until the address is printed");
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One request of the all-companies list while 100 clients sit idle and 100 have sent part of a
+// request head and wait.
+void BM_AnswerUnder200SlowClients(benchmark::State& state) {
+    Server server({QStringLiteral("--clock"), QStringLiteral("2024-03-15 12:00:00")});
+    if (server.port == 0) {
+        state.SkipWithError("tarvelio-serwer did not start");
+        return;
+    }
+    std::vector<int> slow;
+    for (int k = 0; k < 200; ++k) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(server.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && k % 2 == 1)
+            ::send(fd, "GET / HTTP/1.1\r\nX-Slow: ", 24, MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    for (auto _ : state) {
+        httplib::Client client("127.0.0.1", server.port);
+        const auto reply = client.Get("/notowania/notowania.php?version=7&index=13&p=1");
+        if (!reply || reply->status != 200) {
+            state.SkipWithError("request failed");
+            break;
+        }
+    }
+    for (const int fd : slow)
+        ::close(fd);
+    state.SetLabel("goal: < 100 ms");
+}
+BENCHMARK(BM_AnswerUnder200SlowClients)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(50);
 
 } // namespace

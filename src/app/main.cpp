@@ -60,6 +60,7 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a file size limit fails the write instead of killing us
     // "--version" and "--help" answer before any window, also without a display (the updater
     // reads the version so).
     for (int i = 1; i < argc; ++i) {

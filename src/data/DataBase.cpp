@@ -5,28 +5,43 @@
 #include "platform/Folders.h"
 #include "platform/Ui.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
-template <typename Raw> void loadTable(const QString& path, std::vector<Raw>& table) {
-    table.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
+// Files larger than this many times their table's capacity are no record files of this program.
+constexpr qint64 SizeSlack = 4;
+
+constexpr const char* TableFiles[] = {TDataBase::LotsFile, TDataBase::TransactionsFile,
+                                      TDataBase::WalletsFile};
+
+template <typename Raw> QByteArray tableBytes(const std::vector<Raw>& table) {
+    return QByteArray(reinterpret_cast<const char*>(table.data()),
+                      qsizetype(table.size() * sizeof(Raw)));
+}
+
+template <typename Raw> void parseTable(const QByteArray& bytes, std::vector<Raw>& table) {
     const qsizetype count = bytes.size() / qsizetype(sizeof(Raw));
     table.resize(count);
     for (qsizetype i = 0; i < count; ++i)
         std::memcpy(table[i].data(), bytes.constData() + i * sizeof(Raw), sizeof(Raw));
 }
 
-template <typename Raw> bool saveTable(const QString& path, const std::vector<Raw>& table) {
-    const QByteArray bytes(reinterpret_cast<const char*>(table.data()),
-                           qsizetype(table.size() * sizeof(Raw)));
-    return platform::WriteFileAtomically(path, bytes);
+void removeFile(const QString& path) {
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+bool renameFile(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool refuseWhenFull(std::size_t count, int capacity, const QString& what) {
@@ -57,47 +72,234 @@ void copyLotFields(RawRecord& to, const RawRecord& from) {
 
 } // namespace
 
+QString TDataBase::SaveFailedText() {
+    return QStringLiteral("Nie można zapisać danych na dysku (brak miejsca lub brak dostępu). "
+                          "Operacja nie została wykonana.");
+}
+
+TDataBase::Transaction::Transaction(TDataBase& db) : FDb(db), FOuter(db.FDepth == 0) {
+    if (FOuter) {
+        FDb.FBefore = {FDb.Data, FDb.DataTransaction, FDb.DataWallet};
+        FDb.FDirty = 0;
+        FDb.FRemove = false;
+    }
+    ++FDb.FDepth;
+}
+
+void TDataBase::Transaction::Restore() {
+    FDb.Data = std::move(FDb.FBefore.lots);
+    FDb.DataTransaction = std::move(FDb.FBefore.transactions);
+    FDb.DataWallet = std::move(FDb.FBefore.wallets);
+    FDb.FDirty = 0;
+    FDb.FRemove = false;
+}
+
+TDataBase::Transaction::~Transaction() {
+    --FDb.FDepth;
+    if (FOuter && !FDone && !FFailed)
+        Restore();
+    if (FOuter)
+        FDb.FBefore = {};
+}
+
+bool TDataBase::Transaction::Commit() {
+    if (FFailed)
+        return false;
+    if (FDone)
+        return true;
+    FDone = true;
+    if (!FOuter || (FDb.FDirty == 0 && !FDb.FRemove))
+        return true;
+    // Files are removed only when everything is empty (a reset not followed by new records).
+    const bool remove =
+        FDb.FRemove && FDb.Data.empty() && FDb.DataTransaction.empty() && FDb.DataWallet.empty();
+    const bool ok = !FDb.FReadOnly && FDb.WriteCommit(FDb.FDirty, remove);
+    FDb.FLastSaveOk = ok;
+    FDb.FDirty = 0;
+    FDb.FRemove = false;
+    if (!ok) {
+        FDone = false;
+        FFailed = true;
+        Restore(); // before the user is told: the tables are as they were
+        platform::MessageBox(SaveFailedText(), platform::Icon::Error);
+    }
+    return ok;
+}
+
 TDataBase::TDataBase(QString folder)
     : FFolder(folder.isEmpty() ? platform::ProgramDir() : std::move(folder)) {
+    Recover();
     Load();
 }
 
 TDataBase::~TDataBase() {
-    if (!FAbandoned)
-        Save();
+    if (!FAbandoned && !FReadOnly)
+        FLastSaveOk = WriteCommit(AllTables, false);
 }
 
 QString TDataBase::path(const char* file) const {
     return QDir(FFolder).filePath(QString::fromLatin1(file));
 }
 
-void TDataBase::Load() {
-    TransCount = 0;
-    loadTable(path(LotsFile), Data);
-    loadTable(path(TransactionsFile), DataTransaction);
-    loadTable(path(WalletsFile), DataWallet);
+void TDataBase::Recover() {
+    const QString mark = path(CommitFile);
+    const platform::ReadResult commit = platform::ReadRegularFile(mark, 4096);
+    if (commit.status == platform::ReadStatus::Ok) {
+        // Marked: the new files are complete and durable; those not yet moved are moved now.
+        for (QByteArray line : commit.bytes.split('\n')) {
+            const bool remove = line.startsWith('-');
+            if (remove)
+                line.remove(0, 1);
+            for (const char* file : TableFiles)
+                if (line == file) {
+                    const QString target = platform::ResolvedPath(path(file));
+                    if (remove)
+                        removeFile(path(file));
+                    else if (QFileInfo::exists(target + QLatin1String(NewSuffix)))
+                        renameFile(target + QLatin1String(NewSuffix), target);
+                }
+        }
+        platform::SyncFolder(FFolder);
+    }
+    if (commit.status != platform::ReadStatus::NotRegular)
+        removeFile(mark);
+    // Unmarked new files are an unfinished commit: discarded. So are the temporary files an
+    // interrupted save of earlier versions left ("inwestycje.dat.AbC123").
+    removeFile(mark + QLatin1String(".tmp"));
+    for (const char* file : TableFiles)
+        removeFile(platform::ResolvedPath(path(file)) + QLatin1String(NewSuffix));
+    static const QRegularExpression leftover(
+        QStringLiteral("^(inwestycje|transakcje|portfele)\\.dat\\.[A-Za-z0-9]{6}$"));
+    const QStringList names =
+        QDir(FFolder).entryList({QStringLiteral("*.dat.??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (leftover.match(name).hasMatch())
+            removeFile(QDir(FFolder).filePath(name));
 }
 
-void TDataBase::Save() {
-    if (FBatches > 0) {
-        FPending = true;
-        return;
+void TDataBase::Load() {
+    TransCount = 0;
+    Data.clear();
+    DataTransaction.clear();
+    DataWallet.clear();
+    const auto read = [this](const char* file, qint64 limit) {
+        const platform::ReadResult result = platform::ReadRegularFile(path(file), limit);
+        if (result.status != platform::ReadStatus::Ok &&
+            result.status != platform::ReadStatus::Missing) {
+            FReadOnly = true;
+            platform::MessageBox(
+                QStringLiteral("Plik danych %1 %2, więc nie został wczytany. Program działa bez "
+                               "zapisanych danych i nie zmieni tego pliku; zmiany portfeli nie "
+                               "będą zapisywane.")
+                    .arg(QDir::toNativeSeparators(path(file)),
+                         platform::ReadStatusText(result.status)),
+                platform::Icon::Error);
+        }
+        return result.bytes;
+    };
+    parseTable(read(LotsFile, SizeSlack * MaxLots * TRecord::Size), Data);
+    parseTable(read(TransactionsFile, SizeSlack * MaxTransactions * TRecord::Size),
+               DataTransaction);
+    parseTable(read(WalletsFile, SizeSlack * MaxWallets * TWallet::Size), DataWallet);
+    if (FReadOnly) {
+        // Nothing of a partly refused database is shown: the files belong together.
+        Data.clear();
+        DataTransaction.clear();
+        DataWallet.clear();
     }
-    bool ok = saveTable(path(LotsFile), Data);
-    ok = saveTable(path(TransactionsFile), DataTransaction) && ok;
-    ok = saveTable(path(WalletsFile), DataWallet) && ok;
-    FLastSaveOk = ok;
+}
+
+bool TDataBase::WriteCommit(int tables, bool remove) {
+    // A commit left unfinished by a failed move is finished first, so that it is not lost.
+    if (QFileInfo::exists(path(CommitFile)))
+        Recover();
+    struct Step {
+        const char* file;
+        QString target; // the file itself, or the file a symbolic link points to
+        QString fresh;  // its new version
+    };
+    std::vector<Step> steps;
+    std::set<QString> folders{FFolder};
+    const auto cleanUp = [&] {
+        for (const Step& step : steps)
+            removeFile(step.fresh);
+    };
+    QByteArray mark;
+    for (int i = 0; i < 3; ++i) {
+        if (!(tables & (1 << i)))
+            continue;
+        const char* file = TableFiles[i];
+        if (remove) {
+            mark += '-' + QByteArray(file) + '\n';
+            continue;
+        }
+        const QString target = platform::ResolvedPath(path(file));
+        steps.push_back({file, target, target + QLatin1String(NewSuffix)});
+        folders.insert(QFileInfo(target).absolutePath());
+        const QByteArray bytes = i == 0   ? tableBytes(Data)
+                                 : i == 1 ? tableBytes(DataTransaction)
+                                          : tableBytes(DataWallet);
+        if (!platform::WriteFileDurably(steps.back().fresh, bytes, target)) {
+            cleanUp();
+            return false;
+        }
+        mark += QByteArray(file) + '\n';
+    }
+    // The commit counts from the moment its mark is in place, and only when every new file is.
+    bool ok = true;
+    for (const QString& folder : folders)
+        ok = platform::SyncFolder(folder) && ok;
+    const QString markPath = path(CommitFile);
+    const QString markTemp = markPath + QLatin1String(".tmp");
+    if (!ok || !platform::WriteFileDurably(markTemp, mark) || !renameFile(markTemp, markPath)) {
+        removeFile(markTemp);
+        cleanUp();
+        return false;
+    }
+    platform::SyncFolder(FFolder);
+    for (int i = 0; remove && i < 3; ++i)
+        if (tables & (1 << i))
+            removeFile(path(TableFiles[i]));
+    bool moved = true;
+    for (const Step& step : steps)
+        moved = renameFile(step.fresh, step.target) && moved;
+    for (const QString& folder : folders)
+        platform::SyncFolder(folder);
+    // A move that failed stays marked; the next commit or start finishes it.
+    if (moved)
+        removeFile(markPath);
+    return true;
 }
 
 QString TDataBase::NewID() {
-    ++TransCount;
-    return platform::Now().toString(QStringLiteral("yyyyMMddhhmmss")) +
-           QStringLiteral("%1").arg(TransCount % 100, 2, 10, QLatin1Char('0'));
+    // An identifier already held by a lot or a transaction is skipped: a program started again
+    // within the same second, or more than a hundred records in one second, would repeat one,
+    // and a sale would then find the wrong lot.
+    const auto used = [this](const QString& id) {
+        RawRecord probe{};
+        records::writeString(probe.data(), records::ID, id);
+        const auto same = [&](const RawRecord& raw) {
+            return std::memcmp(raw.data(), probe.data(), records::ID.size) == 0;
+        };
+        return std::any_of(Data.begin(), Data.end(), same) ||
+               std::any_of(DataTransaction.begin(), DataTransaction.end(), same);
+    };
+    QDateTime time = platform::Now();
+    for (int tries = 0;; ++tries) {
+        ++TransCount;
+        const QString id = time.toString(QStringLiteral("yyyyMMddhhmmss")) +
+                           QStringLiteral("%1").arg(TransCount % 100, 2, 10, QLatin1Char('0'));
+        if (!used(id) || tries > 100 * 60)
+            return id;
+        if (tries % 100 == 99)
+            time = time.addSecs(1); // every number of this second is taken
+    }
 }
 
 QString TDataBase::Buy(const QString& Name, const QString& Wallet, const QString& Index,
                        const QString& DateTime, double Price, int NumberOf, double Investment,
                        double Tax) {
+    Transaction change(*this);
     if (refuseWhenFull(Data.size(), MaxLots, QStringLiteral("otwartych pozycji")) ||
         refuseWhenFull(DataTransaction.size(), MaxTransactions, QStringLiteral("transakcji")))
         return {};
@@ -115,8 +317,8 @@ QString TDataBase::Buy(const QString& Name, const QString& Wallet, const QString
     records::encode(raw, record);
     Data.push_back(raw);
     DataTransaction.push_back(raw);
-    Save();
-    return record.ID;
+    FDirty = AllTables;
+    return change.Commit() ? record.ID : QString();
 }
 
 void TDataBase::RemoveLot(int slot) {
@@ -133,6 +335,7 @@ QString TDataBase::Sale(const QString& ID, int NumberOf, double Price, double Ta
             slot = i;
     if (slot < 0)
         return {};
+    Transaction change(*this);
     if (refuseWhenFull(DataTransaction.size(), MaxTransactions, QStringLiteral("transakcji")))
         return {};
     const TRecord lot = records::decode(Data[slot]);
@@ -151,13 +354,14 @@ QString TDataBase::Sale(const QString& ID, int NumberOf, double Price, double Ta
     records::encode(raw, sale);
     DataTransaction.push_back(raw);
     RemoveLot(slot);
-    Save();
-    return sale.ID;
+    FDirty = AllTables;
+    return change.Commit() ? sale.ID : QString();
 }
 
 bool TDataBase::AddTransaction(const QString& CONSTRAINT, const QString& Name,
                                const QString& Wallet, const QString& Index, double Price,
                                int NumberOf, double Investment, double Tax) {
+    Transaction change(*this);
     if (refuseWhenFull(DataTransaction.size(), MaxTransactions, QStringLiteral("transakcji")))
         return false;
     TRecord t;
@@ -174,23 +378,26 @@ bool TDataBase::AddTransaction(const QString& CONSTRAINT, const QString& Name,
     RawRecord raw{};
     records::encode(raw, t);
     DataTransaction.push_back(raw);
-    Save();
-    return true;
+    FDirty = AllTables;
+    return change.Commit();
 }
 
-void TDataBase::DeleteBuy(const QString& ID) {
+bool TDataBase::DeleteBuy(const QString& ID) {
     for (int i = 0; i < GetCount(); ++i)
         if (records::readString(Data[i].data(), records::ID) == ID) {
+            Transaction change(*this);
             RemoveLot(i);
-            Save();
-            return;
+            FDirty = AllTables;
+            return change.Commit();
         }
+    return false;
 }
 
-void TDataBase::Update(const QString& ID, const QString& Name1, const QString& Wallet1,
+bool TDataBase::Update(const QString& ID, const QString& Name1, const QString& Wallet1,
                        const QString& Index1, const QString& DateTime1, double Price1,
                        int NumberOf1, double Investment1, double Tax1) {
     namespace r = records;
+    Transaction change(*this);
     auto setTexts = [&](RawRecord& raw) {
         const std::pair<r::Field, const QString*> texts[] = {{r::Name, &Name1},
                                                              {r::Wallet, &Wallet1},
@@ -226,7 +433,8 @@ void TDataBase::Update(const QString& ID, const QString& Name1, const QString& W
                 r::writeDouble(raw.data(), r::Tax, Tax1);
             break;
         }
-    Save();
+    FDirty = AllTables;
+    return change.Commit();
 }
 
 TRecord TDataBase::Get(int Index) const {
@@ -253,30 +461,35 @@ TRecord TDataBase::GetTransactionByID(const QString& ID) const {
 }
 
 bool TDataBase::AddWallet(const QString& Name, double Capital) {
+    Transaction change(*this);
     if (refuseWhenFull(DataWallet.size(), MaxWallets, QStringLiteral("portfeli")))
         return false;
     RawWallet raw{};
     records::encode(raw, TWallet{Name, Capital, Capital});
     DataWallet.push_back(raw);
-    Save();
-    return true;
+    FDirty = AllTables;
+    return change.Commit();
 }
 
-void TDataBase::UpdateWallet(int Index, const QString& Name, double Capital) {
+bool TDataBase::UpdateWallet(int Index, const QString& Name, double Capital) {
     if (Index <= 0 || Index > GetWalletCount())
-        return;
+        return false;
+    Transaction change(*this);
     RawWallet& raw = DataWallet[Index - 1];
     records::writeString(raw.data(), records::WalletName, Name);
     records::writeDouble(raw.data(), records::WalletCapital, Capital);
-    Save();
+    FDirty = AllTables;
+    return change.Commit();
 }
 
-void TDataBase::DeleteWallet(int Index) {
+bool TDataBase::DeleteWallet(int Index) {
     if (Index <= 0 || Index > GetWalletCount())
-        return;
+        return false;
+    Transaction change(*this);
     DataWallet[Index - 1] = DataWallet.back();
     DataWallet.pop_back();
-    Save();
+    FDirty = AllTables;
+    return change.Commit();
 }
 
 TWallet TDataBase::GetWallet(int Index) const {
@@ -284,36 +497,31 @@ TWallet TDataBase::GetWallet(int Index) const {
                                                    : TWallet{};
 }
 
-void TDataBase::SetTransaction(int Index, const TRecord& record) {
+bool TDataBase::SetTransaction(int Index, const TRecord& record) {
     if (Index < 0 || Index >= GetTransactionCount())
-        return;
+        return false;
+    Transaction change(*this);
     records::encode(DataTransaction[Index], record);
-    Save();
+    FDirty = AllTables;
+    return change.Commit();
 }
 
-TDataBase::Batch::Batch(TDataBase& db) : FDb(db) {
-    ++FDb.FBatches;
-}
+TDataBase::Batch::Batch(TDataBase& db) : FTransaction(db) {}
 
 TDataBase::Batch::~Batch() {
     commit();
 }
 
 bool TDataBase::Batch::commit() {
-    if (FOpen) {
-        FOpen = false;
-        if (--FDb.FBatches == 0 && FDb.FPending) {
-            FDb.FPending = false;
-            FDb.Save();
-        }
-    }
-    return FDb.FLastSaveOk;
+    return FTransaction.Commit();
 }
 
-void TDataBase::ResetData() {
+bool TDataBase::ResetData() {
+    Transaction change(*this);
     Data.clear();
     DataTransaction.clear();
     DataWallet.clear();
-    for (const char* file : {LotsFile, TransactionsFile, WalletsFile})
-        QFile::remove(path(file));
+    FDirty = AllTables;
+    FRemove = true;
+    return change.Commit();
 }

@@ -8,6 +8,19 @@
 // The portfolio database: open purchase lots, transactions and portfolios, held in memory and
 // written to three record files in the program's folder after every change and on destruction.
 //
+// Every change is one commit of all the files it changes, all or nothing: the new files are
+// written beside the old ones and made durable, a small commit file is renamed into place (the
+// moment the commit counts), then the new files are renamed over the old ones. Loading finishes
+// a commit that was marked and discards one that was not, so a program killed at any moment
+// leaves the three files in step. A Transaction makes several operations one commit (a trade:
+// the lot and transaction with the portfolio's funds). When a commit cannot be written (a full
+// disk) the tables return to what they were, the user is told, and the operation reports
+// failure; the files stay as they were.
+//
+// A record file that is not a regular file, cannot be read or is far larger than its table is
+// not read and never written: the user is told, the database starts without it and refuses
+// changes, so the file is left as it is.
+//
 // Tables have a fixed capacity (501 lots, 10001 transactions, 101 portfolios). An operation that
 // would add a record to a full table changes nothing, tells the user so and reports failure
 // (empty identifier or false). Files holding more records than the capacity are loaded whole,
@@ -21,6 +34,39 @@ public:
     static constexpr const char* LotsFile = "inwestycje.dat";
     static constexpr const char* TransactionsFile = "transakcje.dat";
     static constexpr const char* WalletsFile = "portfele.dat";
+    // The commit mark: the list of files whose new versions (name + ".new") replace them.
+    static constexpr const char* CommitFile = "tarvelio.commit";
+    static constexpr const char* NewSuffix = ".new";
+
+    // The message shown when a commit could not be written.
+    static QString SaveFailedText();
+
+    // Operations made while a Transaction lives are committed together by Commit(). Without
+    // Commit() the tables return to what they were when it began and nothing is written.
+    // Nested transactions join the outermost one. Use one per user action:
+    //     TDataBase::Transaction t(db);
+    //     if (db.Buy(...).isEmpty()) return;  // refused, nothing changed
+    //     db.UpdateWallet(...);
+    //     if (!t.Commit()) return;            // not written; the user has been told
+    class Transaction {
+    public:
+        explicit Transaction(TDataBase& db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Writes every change made since the outermost transaction began; false when that
+        // failed (the tables are then as they were before it and the user has been told).
+        // An inner transaction's Commit() leaves the writing to the outermost one.
+        bool Commit();
+
+    private:
+        void Restore(); // the tables as they were when the outermost transaction began
+
+        TDataBase& FDb;
+        bool FOuter;
+        bool FDone = false;   // committed (or joined to the outermost transaction)
+        bool FFailed = false; // the commit failed and was undone
+    };
 
     // Loads the three record files from folder (the program's folder when empty).
     explicit TDataBase(QString folder = QString());
@@ -34,8 +80,8 @@ public:
     bool AddTransaction(const QString& CONSTRAINT, const QString& Name, const QString& Wallet,
                         const QString& Index, double Price, int NumberOf, double Investment,
                         double Tax);
-    void DeleteBuy(const QString& ID);
-    void Update(const QString& ID, const QString& Name1, const QString& Wallet1,
+    bool DeleteBuy(const QString& ID);
+    bool Update(const QString& ID, const QString& Name1, const QString& Wallet1,
                 const QString& Index1, const QString& DateTime1, double Price1, int NumberOf1,
                 double Investment1, double Tax1);
 
@@ -48,19 +94,19 @@ public:
     int GetWalletCount() const { return static_cast<int>(DataWallet.size()); }
 
     bool AddWallet(const QString& Name, double Capital);
-    void UpdateWallet(int Index, const QString& Name, double Capital);
-    void DeleteWallet(int Index);
+    bool UpdateWallet(int Index, const QString& Name, double Capital);
+    bool DeleteWallet(int Index);
     TWallet GetWallet(int Index) const;
 
-    void ResetData();
+    bool ResetData();
 
     // Transactions edited outside the operations above (history deletion marker, editing)
     // go through this one: sets the whole transaction at a position and saves.
-    void SetTransaction(int Index, const TRecord& record);
+    bool SetTransaction(int Index, const TRecord& record);
 
-    // Groups operations into one change of the record files: while a Batch lives the
-    // operations change the tables only, and the three files are written once when the
-    // outermost batch ends. ok() after commit() tells whether that write succeeded.
+    // A Transaction that commits when it ends: while a Batch lives the operations change the
+    // tables only, and the files are written in one commit when the outermost batch ends (or
+    // at commit()). When that fails the tables return to what they were and the user is told.
     class Batch {
     public:
         explicit Batch(TDataBase& db);
@@ -68,12 +114,11 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
         // Ends the batch now (writing the files when it is the outermost); returns whether
-        // every file was written.
+        // they were written.
         bool commit();
 
     private:
-        TDataBase& FDb;
-        bool FOpen = true;
+        Transaction FTransaction;
     };
 
     const QString& folder() const { return FFolder; }
@@ -85,13 +130,18 @@ public:
 
     // Whether the last save wrote all three files.
     bool lastSaveOk() const { return FLastSaveOk; }
+    // Whether a record file was refused at load: then nothing is written.
+    bool readOnly() const { return FReadOnly; }
 
     // The identifier a new record gets now: 14 digits of date and time and a sequence number.
     QString NewID();
 
 private:
+    enum Table { Lots = 1, Transactions = 2, Wallets = 4, AllTables = 7 };
+
     void Load();
-    void Save();
+    void Recover(); // finishes or discards a commit a killed program left
+    bool WriteCommit(int tables, bool remove);
     void RemoveLot(int slot);
 
     QString FFolder;
@@ -101,6 +151,14 @@ private:
     int TransCount = 0;
     bool FLastSaveOk = true;
     bool FAbandoned = false;
-    int FBatches = 0;      // open batches: saving waits for the last to end
-    bool FPending = false; // a save is waiting for the batches to end
+    bool FReadOnly = false;
+    // The transaction in progress: its depth, the tables it changed, and the tables as they
+    // were when it began.
+    int FDepth = 0;
+    int FDirty = 0;
+    bool FRemove = false; // the files are to be removed (ResetData)
+    struct Snapshot {
+        std::vector<RawRecord> lots, transactions;
+        std::vector<RawWallet> wallets;
+    } FBefore;
 };

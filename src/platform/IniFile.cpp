@@ -1,10 +1,13 @@
 #include "platform/IniFile.h"
 
+#include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
+#include "platform/Ui.h"
 
-#include <QFile>
+#include <QDir>
 #include <QLocale>
+#include <QStringDecoder>
 #include <cmath>
 
 namespace platform {
@@ -19,10 +22,28 @@ IniFile::IniFile(QString fileName) : FFileName(std::move(fileName)) {
 }
 
 void IniFile::load() {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const ReadResult file = ReadRegularFile(FFileName, MaxFileSize);
+    if (file.status == ReadStatus::Missing)
         return;
-    const QString content = QString::fromUtf8(file.readAll());
+    if (file.status != ReadStatus::Ok) {
+        // Not a settings file (a FIFO, a device, something huge): left alone, never written.
+        FReadOnly = true;
+        MessageBox(QStringLiteral("Plik ustawień %1 %2, więc nie został wczytany. Program używa "
+                                  "ustawień domyślnych i nie zmieni tego pliku.")
+                       .arg(QDir::toNativeSeparators(FFileName), ReadStatusText(file.status)),
+                   Icon::Warning);
+        return;
+    }
+    QByteArrayView bytes = file.bytes;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    // A file that is not UTF-8 was written on Windows: Windows-1250. It is saved as UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString content = utf8(bytes);
+    if (utf8.hasError())
+        content = fromCp1250(bytes);
+    // NUL bytes (padding some editors leave) are no part of any line.
+    content.remove(QChar(u'\0'));
     Section* current = nullptr;
     for (QString line : content.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -73,6 +94,10 @@ void IniFile::save() {
         return;
     }
     FPending = false;
+    if (FReadOnly) {
+        FLastSaveOk = false;
+        return;
+    }
     QByteArray out;
     for (const Section& s : FSections) {
         out += '[' + s.name.toUtf8() + "]\n";

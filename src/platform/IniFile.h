@@ -12,8 +12,14 @@ namespace platform {
 // compare without regard to case. A missing key, or one whose value does not convert, reads
 // as the caller's default. Every write is saved to disk at once and atomically, so a failed
 // save keeps the previous file whole. Safe to use from several threads.
+//
+// A file that is not valid UTF-8 is read as Windows-1250 (written on Windows) and saved as
+// UTF-8. Anything that is not a regular file of at most MaxFileSize bytes is not read: the user
+// is told, every key reads as its default, and the file is never written over.
 class IniFile {
 public:
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
     explicit IniFile(QString fileName);
 
     const QString& fileName() const { return FFileName; }
@@ -38,8 +44,10 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-    // Whether the last save succeeded (a read-only folder, a full disk...).
+    // Whether the last save succeeded (a read-only folder, a full disk, a refused file...).
     bool lastSaveOk() const;
+    // Whether the file was refused at load, so that nothing is written over it.
+    bool readOnly() const { return FReadOnly; }
 
     static QString formatFloat(double value);
 
@@ -75,6 +83,7 @@ private:
     QString FFileName;
     std::vector<Section> FSections;
     bool FLastSaveOk = true;
+    bool FReadOnly = false;
     int FBatches = 0;      // open batches: saving waits for the last to end
     bool FPending = false; // a write is waiting for the batches to end
     mutable QMutex FMutex;

@@ -6,7 +6,9 @@
 #include <memory>
 
 // The HTTP side of tarvelio-serwer: the quote server's path and the maker's web pages on
-// 127.0.0.1 only.
+// 127.0.0.1 only. Slow or idle clients cannot stop it: each connection has a worker of its own
+// (up to 512 at once), a request head must arrive whole within 5 s and within 16 KB and 100
+// lines, and a body within 10 s.
 namespace market {
 
 class HttpServer {

@@ -1,5 +1,7 @@
 #include "state/MainSettings.h"
 
+#include <algorithm>
+
 namespace {
 const QString Parametrs = QStringLiteral("Parametrs");
 const QString Interface = QStringLiteral("Interface");
@@ -46,10 +48,15 @@ void MainSettings::Read(const platform::IniFile& ini) {
     for (int c = 0; c < IndexColumns; ++c)
         ColumnIndex[c] = ini.ReadInteger(Interface, QStringLiteral("ColumnIndex%1").arg(c),
                                          DefaultIndexWidths[c]);
-    Left = ini.ReadInteger(Interface, QStringLiteral("Left"), 0);
-    Top = ini.ReadInteger(Interface, QStringLiteral("Top"), 0);
-    Width = ini.ReadInteger(Interface, QStringLiteral("Width"), 1040);
-    Height = ini.ReadInteger(Interface, QStringLiteral("Height"), 700);
+    // Within what any screen can be, so that sums such as Left + Width cannot overflow; the
+    // window fits itself to the screens it finds.
+    Left = std::clamp(ini.ReadInteger(Interface, QStringLiteral("Left"), 0), -MaxCoordinate,
+                      MaxCoordinate);
+    Top = std::clamp(ini.ReadInteger(Interface, QStringLiteral("Top"), 0), -MaxCoordinate,
+                     MaxCoordinate);
+    Width = std::clamp(ini.ReadInteger(Interface, QStringLiteral("Width"), 1040), 0, MaxCoordinate);
+    Height =
+        std::clamp(ini.ReadInteger(Interface, QStringLiteral("Height"), 700), 0, MaxCoordinate);
     Tax = ini.ReadFloat(Parametrs, QStringLiteral("Tax"), 0.25);
     MinTax = ini.ReadFloat(Parametrs, QStringLiteral("MinTax"), 2.5);
     TabSet = ini.ReadInteger(Interface, QStringLiteral("TabSet"), 4);
@@ -59,7 +66,9 @@ void MainSettings::Read(const platform::IniFile& ini) {
     Direction2 = ini.ReadInteger(Interface, QStringLiteral("Direction2"), 0);
     Theme = ini.ReadInteger(Interface, QStringLiteral("Theme"), 0);
     ToTrayIcon = ini.ReadBool(Interface, QStringLiteral("ToTrayIcon"), false);
-    Frequency = ini.ReadInteger(Parametrs, QStringLiteral("Frequency"), 300000);
+    // A shorter refresh period would flood the quote server.
+    Frequency =
+        std::max(ini.ReadInteger(Parametrs, QStringLiteral("Frequency"), 300000), MinFrequency);
     Server = ini.ReadInteger(Parametrs, QStringLiteral("Server"), 0);
     Hint = ini.ReadBool(Parametrs, QStringLiteral("Hint"), true);
     Wallet = ini.ReadInteger(Parametrs, QStringLiteral("Wallet"), 1);

@@ -14,6 +14,9 @@ struct MainSettings {
     static constexpr std::array<int, IndexColumns> DefaultIndexWidths{150, 80, 80, 60, 70, 70,
                                                                       90,  70, 90, 90, 60};
 
+    static constexpr int MinFrequency = 10000;    // refresh period in ms, at least
+    static constexpr int MaxCoordinate = 1 << 16; // window position and size, at most
+
     // [Parametrs]
     double Tax = 0.25;
     double MinTax = 2.5;

@@ -56,12 +56,15 @@ std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, 
         !commission::Covers(funds, order.amount))
         return std::nullopt;
     const TWallet wallet = db.GetWallet(order.wallet);
+    // The lot, its purchase and the lower funds are one commit: all on disk or none.
+    TDataBase::Transaction trade(db);
     const QString id = db.Buy(order.company, wallet.Name, order.index, order.dateTime, order.price,
                               order.shares, order.amount, order.commission);
     if (id.isEmpty())
         return std::nullopt; // a full table; the database has told the user
     const double left = Settle(funds - order.amount);
-    db.UpdateWallet(order.wallet, wallet.Name, left);
+    if (!db.UpdateWallet(order.wallet, wallet.Name, left) || !trade.Commit())
+        return std::nullopt; // not written; the database has told the user, nothing changed
     return left;
 }
 
@@ -72,33 +75,40 @@ SaleResult RecordSale(TDataBase& db, const SaleOrder& order) {
         return {};
     SaleResult result;
     result.wallet = FindWallet(db, order.wallet);
+    // The sale, the lot's change and the higher funds are one commit: all on disk or none.
+    TDataBase::Transaction trade(db);
     if (order.shares < lot->NumberOf) {
         // The sale transaction first: when the table is full nothing changes.
         if (!db.AddTransaction(lot->ID, order.company, order.wallet, lot->Index, order.price,
                                order.shares, order.payout, order.commission))
             return {};
         // The remaining shares carry the lot's cost less what the sale brought in.
-        db.Update(lot->ID, {}, {}, {}, {}, 0, lot->NumberOf - order.shares,
-                  lot->Investment - order.payout, 0);
+        if (!db.Update(lot->ID, {}, {}, {}, {}, 0, lot->NumberOf - order.shares,
+                       lot->Investment - order.payout, 0))
+            return {};
     } else if (db.Sale(lot->ID, order.shares, order.price, order.commission).isEmpty()) {
         return {};
     }
-    result.recorded = true;
     if (result.wallet > 0) {
         const TWallet wallet = db.GetWallet(result.wallet);
         result.capital = Settle(wallet.Capital + order.payout);
-        db.UpdateWallet(result.wallet, wallet.Name, result.capital);
+        if (!db.UpdateWallet(result.wallet, wallet.Name, result.capital))
+            return {};
     }
+    if (!trade.Commit())
+        return {}; // not written; the database has told the user, nothing changed
+    result.recorded = true;
     return result;
 }
 
-void UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, const QString& newName,
+bool UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, const QString& newName,
                          double capital) {
     if (wallet < 1 || wallet > db.GetWalletCount())
-        return;
+        return false;
+    TDataBase::Transaction change(db); // the portfolio and its lots are renamed together
     db.UpdateWallet(wallet, newName, capital);
     if (newName == oldName)
-        return;
+        return change.Commit();
     // Lots hold the name as their portfolio field keeps it. Update finds lots by identifier,
     // so they are collected before any is renamed.
     const QString stored = StoredWalletName(oldName);
@@ -110,6 +120,7 @@ void UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, cons
     }
     for (const QString& id : ids)
         db.Update(id, {}, newName, {}, {}, 0, 0, 0, 0);
+    return change.Commit();
 }
 
 } // namespace trade

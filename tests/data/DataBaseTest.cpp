@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -199,6 +200,26 @@ TEST_F(DataBaseTest, IdentifierSequenceWrapsAtOneHundred) {
     EXPECT_EQ(ids[100], "2015060112345601");
 }
 
+TEST_F(DataBaseTest, IdentifiersInUseAreNotGivenAgain) {
+    QString first;
+    {
+        auto db = open();
+        first = db->Buy("A", "P", "WIG", "d", 1, 1, 1, 1);
+    }
+    // Started again within the same second, and more than a hundred records in that second.
+    auto db = open();
+    QSet<QString> ids{first};
+    for (int i = 0; i < 150; ++i)
+        ids.insert(db->Buy("A", "P", "WIG", "d", 1, 1, 1, 1));
+    EXPECT_EQ(ids.size(), 151);
+    EXPECT_FALSE(ids.contains(QString()));
+    EXPECT_TRUE(ids.contains("2015060112345602"));
+    // The next second once this one is full.
+    EXPECT_EQ(std::count_if(ids.begin(), ids.end(),
+                            [](const QString& id) { return id.startsWith("20150601123457"); }),
+              51);
+}
+
 TEST_F(DataBaseTest, ResetDataEmptiesEverythingAndDeletesTheFiles) {
     auto db = open();
     db->AddWallet("w", 1);
@@ -254,12 +275,17 @@ TEST_F(DataBaseTest, FailedSaveKeepsThePreviousFile) {
     rlimit small = old;
     small.rlim_cur = 300;
     setrlimit(RLIMIT_FSIZE, &small);
-    db->AddWallet("lost", 2);
+    const bool added = db->AddWallet("lost", 2);
     const bool saved = db->lastSaveOk();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(added);
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFile(file("portfele.dat")), before);
+    // Undone in memory too, and the user is told.
+    EXPECT_EQ(db->GetWalletCount(), 1);
+    EXPECT_EQ(messages.texts(), QStringList{TDataBase::SaveFailedText()});
+    EXPECT_FALSE(QFile::exists(file("portfele.dat.new")));
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 #include "state/MainSettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
 
 using testing_support::LocaleScope;
 using testing_support::readFile;
@@ -131,6 +136,86 @@ TEST_F(IniFileTest, MainWindowKeysRoundTripWithTheirDefaults) {
     EXPECT_EQ(read.Theme, 5);
     EXPECT_TRUE(read.ToTrayIcon);
     EXPECT_FALSE(read.Hint);
+}
+
+TEST_F(IniFileTest, AWindowsFileLoadsWholeAndIsSavedAsUtf8) {
+    // Windows-1250: Ż is 0xAF, ł is 0xB3; CR LF line ends and NUL padding at line ends.
+    const char windows[] = "[Alerts]\r\nCompany.\xAFYWIEC=1\0\r\n[Interface]\0\0\r\n"
+                           "Left=7\r\nOpis=Mi\xB3y\r\n\0\0\0";
+    writeFile(path(), QByteArray(windows, sizeof windows - 1));
+    {
+        platform::IniFile ini(path());
+        EXPECT_EQ(ini.ReadString("Alerts", QStringLiteral("Company.ŻYWIEC"), ""), "1");
+        EXPECT_EQ(ini.ReadInteger("Interface", "Left", 0), 7);
+        EXPECT_EQ(ini.ReadString("Interface", "Opis", ""), QStringLiteral("Miły"));
+        ini.WriteInteger("Interface", "Top", 3);
+    }
+    const QByteArray saved = readFile(path());
+    EXPECT_TRUE(saved.contains(QStringLiteral("Company.ŻYWIEC=1\n").toUtf8())) << saved.data();
+    EXPECT_FALSE(saved.contains('\0'));
+    platform::IniFile again(path()); // UTF-8 now, read as such
+    EXPECT_EQ(again.ReadString("Alerts", QStringLiteral("Company.ŻYWIEC"), ""), "1");
+    EXPECT_EQ(again.ReadString("Interface", "Opis", ""), QStringLiteral("Miły"));
+
+    // A UTF-8 file with a byte order mark keeps its first section.
+    writeFile(path(), "\xEF\xBB\xBF[Alerts]\nCompany.\xC5\xBBYWIEC=2\n");
+    EXPECT_EQ(platform::IniFile(path()).ReadString("Alerts", QStringLiteral("Company.ŻYWIEC"), ""),
+              "2");
+}
+
+// What is not a settings file is not read (no hang), gives the defaults, and is never written.
+TEST_F(IniFileTest, OnlyARegularFileOfASaneSizeIsRead) {
+    testing_support::MessageRecorder messages;
+    const QByteArray huge =
+        "[Parametrs]\nTax=9\n" + QByteArray(platform::IniFile::MaxFileSize, ' ');
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path()), 0600), 0); }},
+        {"/dev/zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path())); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(path())); }},
+        {"too large", [&] { writeFile(path(), huge); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(path());
+        QDir().rmdir(path());
+        make();
+        const QFileInfo before(path());
+        messages.clear();
+        QElapsedTimer timer;
+        timer.start();
+        {
+            platform::IniFile ini(path());
+            EXPECT_LT(timer.elapsed(), 2000);
+            EXPECT_DOUBLE_EQ(ini.ReadFloat("Parametrs", "Tax", 0.25), 0.25);
+            ASSERT_EQ(messages.shown().size(), 1u);
+            EXPECT_TRUE(messages.shown()[0].text.contains("tarvset.ini"));
+            EXPECT_TRUE(ini.readOnly());
+            ini.WriteFloat("Parametrs", "Tax", 0.5); // kept in memory only
+            EXPECT_DOUBLE_EQ(ini.ReadFloat("Parametrs", "Tax", 0.25), 0.5);
+            EXPECT_FALSE(ini.lastSaveOk());
+        }
+        const QFileInfo after(path());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.size(), before.size());
+    }
+}
+
+TEST_F(IniFileTest, MainWindowValuesAreClampedOnRead) {
+    writeFile(path(), "[Parametrs]\nFrequency=1\n[Interface]\nTop=2147483647\n"
+                      "Left=-2147483648\nHeight=99999999\nWidth=-5\n");
+    MainSettings read;
+    read.Read(platform::IniFile(path()));
+    EXPECT_EQ(read.Frequency, MainSettings::MinFrequency);
+    EXPECT_EQ(read.Top, MainSettings::MaxCoordinate);
+    EXPECT_EQ(read.Left, -MainSettings::MaxCoordinate);
+    EXPECT_EQ(read.Height, MainSettings::MaxCoordinate);
+    EXPECT_EQ(read.Width, 0);
+    // Sums the window makes of them stay far from overflowing.
+    EXPECT_LT(qint64(read.Top) + read.Height, qint64(std::numeric_limits<int>::max()) / 2);
+    writeFile(path(), "[Parametrs]\nFrequency=60000\n");
+    read.Read(platform::IniFile(path()));
+    EXPECT_EQ(read.Frequency, 60000);
 }
 
 } // namespace

@@ -1,20 +1,28 @@
-#include "SyncFetch.h"
 #include "MarketServer.h"
+#include "SyncFetch.h"
 #include "platform/Http.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using testing_support::MarketServer;
 
 namespace {
+
+constexpr int MaxHeadLinesForTest = 100; // the server's cap on header lines
 
 const char* const ListPath = "/notowania/notowania.php?version=7&index=13&p=1";
 
@@ -212,6 +220,107 @@ TEST(Server, GarbageLeavesItAnswering) {
     EXPECT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(reply.body, reference);
     EXPECT_EQ(server.process().state(), QProcess::Running);
+}
+
+// A loopback TCP connection driven byte by byte, without an event loop.
+struct RawSocket {
+    int fd = -1;
+    explicit RawSocket(int port) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~RawSocket() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool send(const QByteArray& bytes) const {
+        return ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) ==
+               bytes.size();
+    }
+    // Whatever the server sent, once it has closed the connection ("" while it is open).
+    QByteArray closedWith() const {
+        QByteArray got;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0)
+                got.append(chunk, n);
+            else
+                return n == 0 ? got + "<closed>" : QByteArray();
+        }
+    }
+};
+
+long ResidentKilobytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// 200 idle or slow clients, dripping their request heads, leave a normal request answered at
+// once; each slow head is cut at its deadline, and endless or numerous headers are refused
+// without the memory growing.
+TEST(Server, SlowClientsDoNotKeepOthersWaiting) {
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    const int port = server.port();
+    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
+    for (int k = 0; k < 100; ++k) {
+        idle.push_back(std::make_unique<RawSocket>(port));
+        dripping.push_back(std::make_unique<RawSocket>(port));
+        ASSERT_GE(idle.back()->fd, 0);
+        ASSERT_TRUE(dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: "));
+    }
+    const QUrl list(server.address() + QLatin1String(ListPath));
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; clock.elapsed() < 7000; ++round) {
+        for (const auto& socket : dripping)
+            socket->send("a");
+        if (round % 10 == 0) {
+            QElapsedTimer one;
+            one.start();
+            const platform::HttpReply reply = testfetch::HttpGet(list, 5000);
+            EXPECT_TRUE(reply.ok) << reply.error.toStdString();
+            EXPECT_LT(one.elapsed(), 1000) << "at " << clock.elapsed() << " ms";
+        }
+        QThread::msleep(100);
+    }
+    // Past the deadline of a request head: the slow ones are told and closed.
+    for (const auto& socket : dripping)
+        EXPECT_TRUE(socket->closedWith().startsWith("HTTP/1.1 408")) << socket->closedWith().data();
+
+    const long before = ResidentKilobytes(server.process().processId());
+    const QByteArray line = "X-Header: " + QByteArray(90, 'h') + "\r\n";
+    const QByteArray heads[] = {
+        "GET / HTTP/1.1\r\n" + line.repeated(MaxHeadLinesForTest + 1) + "\r\n",
+        "GET / HTTP/1.1\r\nX-Long: " + QByteArray(64 * 1024, 'x'),
+    };
+    for (const QByteArray& head : heads) {
+        RawSocket endless(port);
+        endless.send(head);
+        // Sent on and on: the server refuses it and stops reading.
+        for (int k = 0; k < 200 && endless.send(line.repeated(100)); ++k)
+            ;
+        QByteArray answer;
+        for (int k = 0; k < 50 && answer.isEmpty(); ++k, QThread::msleep(20))
+            answer = endless.closedWith();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(40).data();
+    }
+    const long after = ResidentKilobytes(server.process().processId());
+    EXPECT_LT(after - before, 20 * 1024) << before << " kB, then " << after << " kB";
+    EXPECT_EQ(Get(port, ListPath).status, 200);
 }
 
 } // namespace

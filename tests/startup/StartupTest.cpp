@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStyle>
 #include <QThread>
 #include <QToolBar>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -170,6 +172,39 @@ TEST_F(StartupTest, ProgramEndsCleanlyOnSigterm) {
         {"Program", "Update"},          {"Program", "Version"},     {"Printers", "Orientation"}};
     for (const auto& [section, key] : keys)
         EXPECT_TRUE(settings.ValueExists(section, key)) << section << "/" << key;
+}
+
+// A FIFO in place of tarvset.ini and of a record file, and geometry at the ends of int: the start
+// neither hangs nor overflows, the user is told, the defaults are used, and neither FIFO is
+// replaced by a file at shutdown.
+TEST_F(StartupTest, ThingsThatAreNotFilesDoNotHangTheStart) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini()), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data("transakcje.dat")), 0600), 0);
+    {
+        ProgramState state;
+        TFormMain form(state);
+        form.FormCreate(false);
+        EXPECT_EQ(form.State.DataBase().GetCount(), 0);
+        EXPECT_EQ(form.Timer->interval(), 300000);
+        EXPECT_EQ(form.size(), QSize(1040, 700));
+    }
+    const QStringList texts = messages.texts();
+    EXPECT_EQ(texts.filter("tarvset.ini").size(), 1) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.filter("transakcje.dat").size(), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(ini()).exists());
+    EXPECT_FALSE(QFileInfo(ini()).isFile());
+    EXPECT_FALSE(QFileInfo(data("transakcje.dat")).isFile());
+    EXPECT_FALSE(QFile::exists(data("portfele.dat"))); // nothing of the set is written
+
+    QFile::remove(ini());
+    writeFile(ini(), "[Interface]\nLeft=2147483647\nTop=2147483647\nWidth=2147483647\n"
+                     "Height=99999999\n[Parametrs]\nFrequency=1\n");
+    ProgramState state;
+    TFormMain form(state);
+    form.FormCreate(false);
+    EXPECT_EQ(form.Timer->interval(), 10000);
+    EXPECT_LE(form.x(), 1 << 16);
+    EXPECT_LE(form.width(), 1 << 16);
 }
 
 } // namespace

@@ -1,0 +1,261 @@
+// The database's commits: all files of an operation or none, across kills, full disks and
+// things that are not record files.
+#include "TestSupport.h"
+#include "data/DataBase.h"
+#include "trade/Trading.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testing_support::MessageRecorder;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+struct CommitTest : ::testing::Test {
+    QTemporaryDir folder;
+    MessageRecorder messages;
+    QString file(const QString& name) const { return QDir(folder.path()).filePath(name); }
+    QStringList entries() const {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(CommitTest, StartFinishesAMarkedCommitAndDiscardsAnUnmarkedOne) {
+    {
+        TDataBase db(folder.path());
+        db.AddWallet("old", 1);
+        db.Buy("A", "old", "WIG", "d", 1, 1, 1, 1);
+    }
+    const QByteArray oldLots = readFile(file("inwestycje.dat"));
+    const QByteArray newWallets = QByteArray(272, '\0').replace(0, 4, "\x03new");
+
+    // Killed after the mark: the new wallet file counts, the lots stay (not in the commit).
+    writeFile(file("portfele.dat.new"), newWallets);
+    writeFile(file("tarvelio.commit"), "portfele.dat\n");
+    // Leftovers of interrupted saves, and files that are none of ours.
+    writeFile(file("transakcje.dat.aB3xY9"), "partial");
+    writeFile(file("tarvelio.commit.tmp"), "inwe");
+    writeFile(file("notatki.dat.aB3xY9"), "mine");
+    {
+        TDataBase db(folder.path());
+        EXPECT_EQ(db.GetWallet(1).Name, "new");
+        EXPECT_EQ(db.GetCount(), 1);
+        db.Abandon();
+    }
+    EXPECT_EQ(readFile(file("portfele.dat")), newWallets);
+    EXPECT_EQ(readFile(file("inwestycje.dat")), oldLots);
+    EXPECT_EQ(entries(), QStringList({"inwestycje.dat", "notatki.dat.aB3xY9", "portfele.dat",
+                                      "transakcje.dat"}));
+
+    // Killed before the mark: the new files are dropped, the old ones stay.
+    writeFile(file("inwestycje.dat.new"), QByteArray());
+    writeFile(file("portfele.dat.new"), QByteArray());
+    {
+        TDataBase db(folder.path());
+        EXPECT_EQ(db.GetCount(), 1);
+        EXPECT_EQ(db.GetWallet(1).Name, "new");
+        db.Abandon();
+    }
+    EXPECT_EQ(readFile(file("inwestycje.dat")), oldLots);
+    EXPECT_FALSE(QFile::exists(file("inwestycje.dat.new")));
+    EXPECT_FALSE(QFile::exists(file("portfele.dat.new")));
+
+    // A marked removal (data reset) is finished as well; a mark naming other files is ignored.
+    writeFile(file("tarvelio.commit"), "-inwestycje.dat\n-transakcje.dat\n-portfele.dat\n"
+                                       "../elsewhere\n");
+    TDataBase db(folder.path());
+    EXPECT_EQ(db.GetCount() + db.GetTransactionCount() + db.GetWalletCount(), 0);
+    db.Abandon();
+    EXPECT_EQ(entries(), QStringList({"notatki.dat.aB3xY9"}));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(CommitTest, ATransactionIsOneCommitOrNothing) {
+    TDataBase db(folder.path());
+    db.AddWallet("P", 100);
+    const QByteArray lots = readFile(file("inwestycje.dat"));
+    const QByteArray wallets = readFile(file("portfele.dat"));
+    {
+        // Not committed: the tables return to what they were, nothing is written.
+        TDataBase::Transaction t(db);
+        EXPECT_FALSE(db.Buy("A", "P", "WIG", "d", 1, 1, 1, 1).isEmpty());
+        EXPECT_TRUE(db.UpdateWallet(1, "P", 99));
+        EXPECT_EQ(db.GetCount(), 1);
+        EXPECT_EQ(readFile(file("inwestycje.dat")), lots); // nothing on disk before the commit
+    }
+    EXPECT_EQ(db.GetCount(), 0);
+    EXPECT_EQ(db.GetTransactionCount(), 0);
+    EXPECT_DOUBLE_EQ(db.GetWallet(1).Capital, 100);
+    EXPECT_EQ(readFile(file("portfele.dat")), wallets);
+    {
+        TDataBase::Transaction t(db);
+        db.Buy("A", "P", "WIG", "d", 1, 1, 1, 1);
+        db.UpdateWallet(1, "P", 99);
+        EXPECT_TRUE(t.Commit());
+    }
+    TDataBase again(folder.path());
+    EXPECT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetTransactionCount(), 1);
+    EXPECT_DOUBLE_EQ(again.GetWallet(1).Capital, 99);
+    again.Abandon();
+    EXPECT_EQ(entries(), QStringList({"inwestycje.dat", "portfele.dat", "transakcje.dat"}));
+}
+
+TEST_F(CommitTest, ALinkedRecordFileStaysALink) {
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath("portfele.dat");
+    writeFile(target, QByteArray());
+    ASSERT_TRUE(QFile::link(target, file("portfele.dat")));
+    {
+        TDataBase db(folder.path());
+        EXPECT_TRUE(db.AddWallet("P", 1));
+    }
+    EXPECT_TRUE(QFileInfo(file("portfele.dat")).isSymLink());
+    EXPECT_EQ(readFile(target).size(), 272);
+}
+
+// Things in a record file's place that are not record files: nothing hangs, nothing is read or
+// written, and the user is told.
+TEST_F(CommitTest, OnlyRegularFilesOfASaneSizeAreRead) {
+    const QByteArray wallets(272, '\0');
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); }},
+        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
+        {"too large",
+         [](const QString& p) {
+             writeFile(p, QByteArray(4 * TDataBase::MaxTransactions * TRecord::Size + 216, 'x'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString transactions = QDir(dir.path()).filePath("transakcje.dat");
+        c.make(transactions);
+        writeFile(QDir(dir.path()).filePath("portfele.dat"), wallets);
+        const QFileInfo before(transactions);
+        messages.clear();
+        QElapsedTimer timer;
+        timer.start();
+        {
+            TDataBase db(dir.path());
+            EXPECT_LT(timer.elapsed(), 2000);
+            EXPECT_TRUE(db.readOnly());
+            EXPECT_EQ(db.GetWalletCount(), 0); // the files belong together: none is shown
+            ASSERT_EQ(messages.shown().size(), 1u);
+            EXPECT_TRUE(messages.shown()[0].text.contains("transakcje.dat"));
+            EXPECT_FALSE(db.AddWallet("P", 1)); // and nothing is written over them
+            EXPECT_EQ(messages.texts().last(), TDataBase::SaveFailedText());
+            EXPECT_EQ(db.GetWalletCount(), 0);
+            TDataBase::Transaction t(db);
+            EXPECT_TRUE(db.AddWallet("P", 1)); // joined: written by the commit
+            EXPECT_FALSE(t.Commit());
+            EXPECT_EQ(db.GetWalletCount(), 0); // undone at once
+            EXPECT_FALSE(t.Commit());
+        }
+        const QFileInfo after(transactions);
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(readFile(QDir(dir.path()).filePath("portfele.dat")), wallets);
+    }
+}
+
+QString childProgram() {
+    return QStringLiteral(TRADE_CHILD);
+}
+
+// A full disk during a purchase (a file size limit in a child process): the purchase is refused
+// with the message, the tables in memory are as before and the files are untouched.
+TEST_F(CommitTest, AFullDiskRefusesTheTradeAndChangesNothing) {
+    {
+        TDataBase db(folder.path());
+        db.AddWallet("Portfel", 1000);
+        for (int i = 0; i < 4; ++i)
+            db.Buy("A", "Portfel", "WIG", "d", 1, 1, 1, 1);
+    }
+    std::map<QString, QByteArray> before;
+    for (const QString& name : entries())
+        before[name] = readFile(file(name));
+    // No room for the new files of five lots and five transactions.
+    QProcess child;
+    child.start(childProgram(), {"full", folder.path(), "1000"});
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
+    EXPECT_EQ(child.exitCode(), 0);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(out, "message " + TDataBase::SaveFailedText() +
+                       "\nrefused\nlots 4 transactions 4 funds 1000.00\n");
+    std::map<QString, QByteArray> after;
+    for (const QString& name : entries())
+        after[name] = readFile(file(name));
+    EXPECT_EQ(after, before);
+}
+
+// Killing a trading process at random moments (SIGKILL) never leaves the three files out of
+// step: every lot has its purchase, every sale its purchase, the funds are the start less the
+// purchases plus the sales, and no trade that was on disk is lost.
+TEST_F(CommitTest, KilledMidTradeTheFilesStayInStep) {
+    std::mt19937 random(20261212);
+    int previousTransactions = 0;
+    int trials = 0;
+    QElapsedTimer total;
+    total.start();
+    for (; trials < 60 && total.elapsed() < 30000; ++trials) {
+        SCOPED_TRACE(trials);
+        QProcess child;
+        child.start(childProgram(), {"loop", folder.path(), QString::number(random())});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QThread::usleep(std::uniform_int_distribution<>(2000, 60000)(random));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+
+        TDataBase db(folder.path());
+        db.Abandon();
+        if (db.GetWalletCount() == 0)
+            continue; // killed before the portfolio was made
+        ASSERT_EQ(db.GetWalletCount(), 1);
+        std::set<QString> purchases;
+        double funds = db.GetWallet(1).Start;
+        for (int i = 0; i < db.GetTransactionCount(); ++i) {
+            const TRecord t = db.GetTransaction(i);
+            if (t.CONSTRAINT.isEmpty()) {
+                purchases.insert(t.ID);
+            } else {
+                EXPECT_TRUE(purchases.count(t.CONSTRAINT)) << "a sale without its purchase";
+            }
+            funds -= t.Investment; // a purchase: the amount paid; a sale: minus the payout
+        }
+        for (int i = 0; i < db.GetCount(); ++i)
+            EXPECT_TRUE(purchases.count(db.Get(i).ID)) << "a lot without its purchase";
+        EXPECT_DOUBLE_EQ(db.GetWallet(1).Capital, funds);
+        EXPECT_GE(db.GetTransactionCount(), previousTransactions);
+        previousTransactions = db.GetTransactionCount();
+        const QStringList left = entries();
+        EXPECT_EQ(left.filter(".new").size() + left.filter("commit").size(), 0)
+            << left.join(' ').toStdString();
+    }
+    EXPECT_GE(trials, 20);
+    EXPECT_GT(previousTransactions, 20); // the children did trade
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// A child process for the database's crash and full-disk tests.
+//   trade_child loop FOLDER SEED    trades without end (purchases and sales of whole lots) until
+//                                   killed
+//   trade_child full FOLDER BYTES   one purchase under a file size limit of BYTES; prints what
+//                                   it saw: "recorded" or "refused", each message shown, and the
+//                                   table sizes and funds held in memory afterwards
+#include "data/DataBase.h"
+#include "platform/Ui.h"
+#include "trade/Trading.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double StartCapital = 1000000;
+
+trade::PurchaseOrder purchase(int wallet, int shares, int price) {
+    trade::PurchaseOrder order;
+    order.wallet = wallet;
+    order.company = QStringLiteral("SPÓŁKA");
+    order.index = QStringLiteral("WIG");
+    order.dateTime = QStringLiteral("2026-12-12 10:00:00");
+    order.price = price;
+    order.shares = shares;
+    order.commission = 3;
+    order.amount = price * shares + 3; // whole złote: sums are exact
+    return order;
+}
+
+int loop(const QString& folder, unsigned seed) {
+    TDataBase db(folder);
+    if (db.GetWalletCount() == 0 && !db.AddWallet(QStringLiteral("Portfel"), StartCapital))
+        return 2;
+    std::mt19937 random(seed);
+    for (;;) {
+        const double funds = db.GetWallet(1).Capital;
+        const bool buy = db.GetCount() == 0 || (db.GetCount() < 300 && random() % 2 == 0);
+        if (buy) {
+            const auto order = purchase(1, int(1 + random() % 50), int(1 + random() % 90));
+            if (!trade::RecordPurchase(db, order, funds))
+                return 3;
+        } else {
+            const TRecord lot = db.Get(int(random() % unsigned(db.GetCount())));
+            const int price = int(1 + random() % 90);
+            trade::SaleOrder order;
+            order.lot = lot.ID;
+            order.company = lot.Name;
+            order.wallet = lot.Wallet;
+            order.price = price;
+            order.shares = lot.NumberOf;
+            order.commission = 3;
+            order.payout = price * lot.NumberOf - 3; // what the sale records as well
+            if (!trade::RecordSale(db, order).recorded)
+                return 4;
+        }
+    }
+}
+
+int full(const QString& folder, rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN); // as the program does: the write fails instead
+    TDataBase db(folder);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 2;
+    platform::setMessageResponder([](const platform::MessageRequest& request) {
+        std::printf("message %s\n", request.text.toUtf8().constData());
+        return platform::Answer::Ok;
+    });
+    const auto left = trade::RecordPurchase(db, purchase(1, 10, 10), db.GetWallet(1).Capital);
+    std::printf("%s\n", left ? "recorded" : "refused");
+    std::printf("lots %d transactions %d funds %.2f\n", db.GetCount(), db.GetTransactionCount(),
+                db.GetWallet(1).Capital);
+    db.Abandon();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return 1;
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (mode == QLatin1String("loop"))
+        return loop(folder, unsigned(std::strtoul(argv[3], nullptr, 10)));
+    if (mode == QLatin1String("full"))
+        return full(folder, rlim_t(std::strtoull(argv[3], nullptr, 10)));
+    return 1;
+}

@@ -1,0 +1,11 @@
+// A libFuzzer target: FUZZ_ENTRY names the entry of FuzzEntries.h it runs.
+#include "FuzzEntries.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!fuzz::FUZZ_ENTRY(QByteArrayView(data, qsizetype(size))))
+        std::abort(); // a property that must hold for any input did not
+    return 0;
+}
