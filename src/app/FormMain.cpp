@@ -1589,11 +1589,18 @@ void TFormMain::SpeedButton8Click() {
                            return;
                        const QStringList companies = CheckedCompanies(
                            feed::ParseCompanies(feed::Normalise(result.text, State.Separator)));
+                       // Every sale and the deletion are one change of the record files:
+                       // a failure or a crash half-way leaves the portfolio whole.
+                       TDataBase::Transaction change(State.DataBase());
                        for (const views::SaleOrder& order : views::DeletionPlan(
                                 companies, State.OpenLots(), wallet, State.Tax(), State.MinTax()))
                            State.DataBase().Sale(order.id, order.numberOf, order.price,
                                                  order.commission);
                        State.DataBase().DeleteWallet(number);
+                       if (!change.Commit()) {
+                           State.NotifyDataChanged();
+                           return;
+                       }
                        if (!Blokada)
                            L3->clear();
                        ComboBox->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
+#include "platform/Ui.h"
 #include "state/Version.h"
 
 #include <QDir>
@@ -38,6 +39,12 @@ void ProgramState::Shutdown() {
     if (Net && FConfiguration) {
         Settings.Version = GetMinorVersion();
         Settings.Write(*FConfiguration);
+        if (!FConfiguration->readOnly() && !FConfiguration->lastSaveOk())
+            platform::MessageBox(QStringLiteral("Nie można zapisać ustawień programu w pliku "
+                                                "\"%1\". Zmiany ustawień z tej sesji nie zostały "
+                                                "zachowane.")
+                                     .arg(FConfiguration->fileName()),
+                                 platform::Icon::Error);
     }
     FConfiguration.reset();
     FDataBase.reset(); // writes the three record files
