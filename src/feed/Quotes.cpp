@@ -23,9 +23,19 @@ std::vector<Record> ParseRecords(const QStringList& lines, int size, int cellCou
     std::vector<Record> records;
     qsizetype at = 0;
     const qsizetype count = lines.size();
+    // Lines past the cells are the list's own columns, left empty by the server; when the
+    // answer keeps to that, an empty tail also tells a whole record from a shifted one.
+    const auto emptyTail = [&](qsizetype from) {
+        for (int c = cellCount; c < size; ++c)
+            if (!lines[from + c].isEmpty())
+                return false;
+        return true;
+    };
+    const bool tailsEmpty = count >= size && emptyTail(0);
     while (at + size <= count && int(records.size()) < MaxQuoteRecords) {
         Record record;
-        bool ok = CleanName(lines[at]) && lines[at].size() <= MaxCellLength;
+        bool ok = CleanName(lines[at]) && lines[at].size() <= MaxCellLength &&
+                  (!tailsEmpty || emptyTail(at));
         for (int c = 0; ok && c < cellCount; ++c) {
             const QString& cell = lines[at + c];
             record.cells[std::size_t(c)] = cell.left(MaxCellLength);

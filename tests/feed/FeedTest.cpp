@@ -1,9 +1,11 @@
-#include "SyncFetch.h"
 #include "feed/Feed.h"
 #include "LocalHttp.h"
+#include "SyncFetch.h"
 #include "TestSupport.h"
+#include "feed/Quotes.h"
 #include "platform/Numbers.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -208,3 +210,81 @@ TEST(Requests, GoToTheQuotePathWithTheirQueries) {
 }
 
 } // namespace
+
+// ---- hostile answers -------------------------------------------------------------------------
+
+namespace {
+// A company record in the user's (Polish) format.
+QStringList CompanyLines(const QString& name, const QString& last) {
+    QStringList cells = {name,    "ABC", "11:59:30", "-",   "10,00", "10,00",   "9,50",
+                         "10,50", last,  "1,00",     "100", "1000",  "10000,00"};
+    while (cells.size() < feed::CompanyLines)
+        cells << QString();
+    return cells;
+}
+} // namespace
+
+TEST(HostileAnswers, TooLargeAnAnswerFailsLikeALostConnectionAndStopsDownloading) {
+    // More than the quote lists may hold: refused by its announced length and by what arrives.
+    for (const bool announced : {true, false}) {
+        const QByteArray body(int(feed::MaxAnswerBytes) + 1024 * 1024, 'x');
+        LocalHttp server([&](const QByteArray&) {
+            QByteArray answer = LocalHttp::Answer(body);
+            if (!announced) // no length: the body runs until the connection closes
+                answer.replace(QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
+                                   "\r\n",
+                               "Connection: close\r\n");
+            return answer;
+        });
+        const QString url = server.address() + QStringLiteral("/notowania/notowania.php?x=1");
+        EXPECT_THROW(testfetch::Get(url), feed::FetchError) << announced;
+    }
+}
+
+TEST(HostileAnswers, ASilentServerEndsInAFailureWithinTheTimeOut) {
+    LocalHttp server([](const QByteArray&) { return QByteArray(); }); // never answers
+    QElapsedTimer clock;
+    clock.start();
+    const platform::HttpReply reply =
+        testfetch::HttpGet(QUrl(server.address() + QStringLiteral("/x")), 500);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(HostileAnswers, BrokenRecordsAreDroppedWithoutShiftingTheOthers) {
+    LocaleScope polish(QStringLiteral("pl_PL"));
+    QStringList lines;
+    lines << CompanyLines("ALFA", "12,00");
+    // A line break inside a name: the record is one line too long.
+    QStringList broken = CompanyLines("BE", "13,00");
+    broken.insert(1, QStringLiteral("TA"));
+    lines << broken;
+    lines << CompanyLines("GAMMA", "14,00");
+    lines << CompanyLines(QStringLiteral("DEL\u0007TA"), "15,00");   // a control character
+    lines << CompanyLines("TINY", "0,0000000000001");                // below a grosz
+    lines << CompanyLines("HUGE", "99999999999,00");                 // above any sane price
+    lines << CompanyLines(QString(5000, QLatin1Char('N')), "16,00"); // a name no market has
+    lines << CompanyLines("OMEGA", "17,00");
+    const std::vector<feed::CompanyQuote> quotes = feed::ParseCompanies(lines);
+    QStringList names;
+    for (const feed::CompanyQuote& q : quotes)
+        names << q.name();
+    // The broken name's second line reads as a company of its own with that record's own
+    // prices; no company after it is shifted, and the control character drops its record.
+    EXPECT_EQ(names, (QStringList{"ALFA", "TA", "GAMMA", "TINY", "HUGE", "OMEGA"}));
+    EXPECT_DOUBLE_EQ(*feed::FindCompany(quotes, "TA")->tradePrice(), 13.0);
+    EXPECT_DOUBLE_EQ(*feed::FindCompany(quotes, "GAMMA")->tradePrice(), 14.0);
+    EXPECT_DOUBLE_EQ(*feed::FindCompany(quotes, "OMEGA")->tradePrice(), 17.0);
+    EXPECT_FALSE(feed::FindCompany(quotes, "TINY")->tradePrice()); // no trade at 1e-13 zł
+    EXPECT_FALSE(feed::FindCompany(quotes, "HUGE")->tradePrice());
+    for (const feed::CompanyQuote& q : quotes)
+        for (const QString& cell : q.cells)
+            EXPECT_LE(cell.size(), feed::MaxCellLength);
+}
+
+TEST(HostileAnswers, ARecordFloodIsCutAtWhatAMarketCanHave) {
+    QStringList lines;
+    for (int i = 0; i < feed::MaxQuoteRecords + 500; ++i)
+        lines << CompanyLines(QStringLiteral("C%1").arg(i), "1,00");
+    EXPECT_EQ(int(feed::ParseCompanies(lines).size()), feed::MaxQuoteRecords);
+}
