@@ -51,7 +51,7 @@ bool refuseWhenFull(std::size_t count, int capacity, const QString& what) {
         QStringLiteral("Osiągnięto największą możliwą liczbę %1 (%2). Operacja nie została "
                        "wykonana.")
             .arg(what)
-            .arg(capacity - 1),
+            .arg(capacity),
         platform::Icon::Error);
     return true;
 }

@@ -47,6 +47,25 @@ QByteArray handMadeLot() {
     return raw;
 }
 
+// A full table refuses the next record, nothing changes, and the message names the number of
+// records the table really holds.
+TEST_F(DataBaseTest, AFullTableRefusesTheNextRecordNamingItsRealLimit) {
+    auto db = open();
+    {
+        TDataBase::Transaction fill(*db);
+        for (int n = 0; n < TDataBase::MaxWallets; ++n)
+            ASSERT_TRUE(db->AddWallet(QStringLiteral("P%1").arg(n), 1));
+        ASSERT_TRUE(fill.Commit());
+    }
+    EXPECT_FALSE(db->AddWallet(QStringLiteral("Jeszcze jeden"), 1));
+    EXPECT_EQ(db->GetWalletCount(), TDataBase::MaxWallets);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts().first(),
+              QStringLiteral("Osiągnięto największą możliwą liczbę portfeli (%1). Operacja nie "
+                             "została wykonana.")
+                  .arg(TDataBase::MaxWallets));
+}
+
 TEST_F(DataBaseTest, ReadsAndWritesTheWindowsRecordLayout) {
     writeFile(file("inwestycje.dat"), handMadeLot() + QByteArray(1, 'x')); // 217 bytes
     auto db = open();
