@@ -978,36 +978,6 @@ void TFormMain::fetchFailed() {
     L3->setText(QStringLiteral("Błąd!"));
 }
 
-namespace {
-// The records of a company answer that can be trusted, written back as 21-line records: a
-// broken record is left out and a last price no one can trade at reads "-".
-QStringList CheckedCompanies(const std::vector<feed::CompanyQuote>& quotes) {
-    QStringList lines;
-    lines.reserve(qsizetype(quotes.size()) * feed::CompanyLines);
-    for (const feed::CompanyQuote& q : quotes) {
-        for (int c = 0; c < feed::QuoteColumnCount; ++c)
-            lines.append(c == feed::QLast && q.last() != 0 && !q.tradePrice()
-                             ? QStringLiteral("-")
-                             : q.cells[std::size_t(c)]);
-        for (int c = feed::QuoteColumnCount; c < feed::CompanyLines; ++c)
-            lines.append(QString());
-    }
-    return lines;
-}
-
-QStringList CheckedIndices(const std::vector<feed::IndexQuote>& quotes) {
-    QStringList lines;
-    lines.reserve(qsizetype(quotes.size()) * feed::IndexLines);
-    for (const feed::IndexQuote& q : quotes) {
-        for (const QString& cell : q.cells)
-            lines.append(cell);
-        for (int c = feed::IndexQuoteColumnCount; c < feed::IndexLines; ++c)
-            lines.append(QString());
-    }
-    return lines;
-}
-} // namespace
-
 void TFormMain::GetData(int TabIndex) {
     // Rebuilding from an index answer would read it as companies: fetch the view instead.
     if (TabIndex <= 0 && FHeld == Held::Indices && views::IsView(Index) && Index > 0)
@@ -1027,7 +997,7 @@ void TFormMain::GetData(int TabIndex) {
                                }
                                const auto quotes = feed::ParseCompanies(
                                    feed::Normalise(result.text, State.Separator));
-                               Data = CheckedCompanies(quotes);
+                               Data = views::CheckedCompanies(quotes);
                                FHeld = Held::Companies;
                                if (TabIndex - 1 == feed::AllCompanies)
                                    State.SetCompanies(quotes);
@@ -1147,8 +1117,8 @@ void TFormMain::GetData1(bool refresh) {
         [this, failed](const feed::FetchResult& indices) {
             if (!indices.ok)
                 return failed();
-            Data =
-                CheckedIndices(feed::ParseIndices(feed::Normalise(indices.text, State.Separator)));
+            Data = views::CheckedIndices(
+                feed::ParseIndices(feed::Normalise(indices.text, State.Separator)));
             FHeld = Held::Indices;
             FCall = feed::GetAsync(feed::QuoteUrl(feed::CompanyListQuery(feed::AllCompanies)), this,
                                    [this, failed](const feed::FetchResult& companies) {
@@ -1156,7 +1126,7 @@ void TFormMain::GetData1(bool refresh) {
                                            return failed();
                                        auto quotes = feed::ParseCompanies(
                                            feed::Normalise(companies.text, State.Separator));
-                                       Data1 = CheckedCompanies(quotes);
+                                       Data1 = views::CheckedCompanies(quotes);
                                        State.SetCompanies(std::move(quotes));
                                        showIndices();
                                    });
@@ -1587,7 +1557,7 @@ void TFormMain::SpeedButton8Click() {
                        if (number > State.DataBase().GetWalletCount() ||
                            State.DataBase().GetWallet(number).Name != wallet)
                            return;
-                       const QStringList companies = CheckedCompanies(
+                       const QStringList companies = views::CheckedCompanies(
                            feed::ParseCompanies(feed::Normalise(result.text, State.Separator)));
                        // Every sale and the deletion are one change of the record files:
                        // a failure or a crash half-way leaves the portfolio whole.

@@ -422,4 +422,32 @@ std::vector<SaleOrder> DeletionPlan(const QStringList& allCompanies,
     return plan;
 }
 
+// The records of a company answer that can be trusted, written back as 21-line records: a
+// broken record is left out and a last price no one can trade at reads "-".
+QStringList CheckedCompanies(const std::vector<feed::CompanyQuote>& quotes) {
+    QStringList lines;
+    lines.reserve(qsizetype(quotes.size()) * feed::CompanyLines);
+    for (const feed::CompanyQuote& q : quotes) {
+        for (int c = 0; c < feed::QuoteColumnCount; ++c)
+            lines.append(c == feed::QLast && q.last() != 0 && !q.tradePrice()
+                             ? QStringLiteral("-")
+                             : q.cells[std::size_t(c)]);
+        for (int c = feed::QuoteColumnCount; c < feed::CompanyLines; ++c)
+            lines.append(QString());
+    }
+    return lines;
+}
+
+QStringList CheckedIndices(const std::vector<feed::IndexQuote>& quotes) {
+    QStringList lines;
+    lines.reserve(qsizetype(quotes.size()) * feed::IndexLines);
+    for (const feed::IndexQuote& q : quotes) {
+        for (const QString& cell : q.cells)
+            lines.append(cell);
+        for (int c = feed::IndexQuoteColumnCount; c < feed::IndexLines; ++c)
+            lines.append(QString());
+    }
+    return lines;
+}
+
 } // namespace views

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "feed/Quotes.h"
 
 #include <QDateTime>
 #include <QString>
@@ -82,6 +83,11 @@ struct CompanyMerge {
 };
 CompanyMerge MergeLots(const QStringList& answer, const std::vector<TRecord>& lots,
                        const WalletChoice& choice, bool onlyHeld);
+
+// A parsed answer written back as the records the lists are built from (21 lines a company,
+// 11 an index, the list's own columns empty); a last price no one can trade at reads "-".
+QStringList CheckedCompanies(const std::vector<feed::CompanyQuote>& quotes);
+QStringList CheckedIndices(const std::vector<feed::IndexQuote>& quotes);
 
 // Last price of a lot: the quote's last price, or the lot's own purchase price when the quote
 // has none (no trade yet, or a text that is not a number).

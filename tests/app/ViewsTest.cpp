@@ -451,3 +451,20 @@ TEST(DeletionPlan, EachLotOfThePortfolioOnceAtTheLastPrice) {
 }
 
 } // namespace
+
+TEST(CheckedCompanies, WritesWholeRecordsAndNoPriceForAnInsaneOne) {
+    feed::CompanyQuote good, tiny;
+    good.cells = {"ALFA",  "ALF",   "11:59:30", "-",   "10,00", "10,00",   "9,50",
+                  "10,50", "12,00", "1,00",     "100", "1000",  "10000,00"};
+    good.numbers[feed::QLast] = 12;
+    tiny.cells = good.cells;
+    tiny.cells[feed::QName] = "TINY";
+    tiny.cells[feed::QLast] = "0,0000000000001";
+    tiny.numbers[feed::QLast] = 1e-13;
+    const QStringList lines = CheckedCompanies({good, tiny});
+    ASSERT_EQ(lines.size(), 2 * feed::CompanyLines);
+    EXPECT_EQ(lines[feed::QLast], "12,00");
+    EXPECT_EQ(lines[feed::CompanyLines + feed::QLast], "-"); // no trade at 1e-13 zł
+    for (int c = feed::QuoteColumnCount; c < feed::CompanyLines; ++c)
+        EXPECT_TRUE(lines[c].isEmpty()) << c;
+}
