@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -121,20 +122,78 @@ bool TDataBase::Transaction::Commit() {
         FDone = false;
         FFailed = true;
         Restore(); // before the user is told: the tables are as they were
-        platform::MessageBox(SaveFailedText(), platform::Icon::Error);
+        platform::MessageBox(FDb.FConflict ? ConflictText(FDb.FConflictFolder) : SaveFailedText(),
+                             platform::Icon::Error);
     }
     return ok;
+}
+
+QString TDataBase::ConflictText(const QString& folder) {
+    const QString saved =
+        folder.isEmpty()
+            ? QStringLiteral("Danych tej sesji programu nie udało się zapisać obok nich")
+            : QStringLiteral("Aby niczego nie nadpisać, dane tej sesji programu zapisano obok, "
+                             "w folderze %1")
+                  .arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("Pliki danych zostały zmienione przez inny program po ich wczytaniu. "
+                          "%1; pliki danych pozostawiono bez zmian. Operacja nie została "
+                          "wykonana. Uruchom program ponownie, aby wczytać zmienione pliki.")
+        .arg(saved);
 }
 
 TDataBase::TDataBase(QString folder)
     : FFolder(folder.isEmpty() ? platform::ProgramDir() : std::move(folder)) {
     Recover();
     Load();
+    TakeStamps();
 }
 
 TDataBase::~TDataBase() {
-    if (!FAbandoned && !FReadOnly)
+    // Every change was committed when it was made; files another program changed since are
+    // theirs and are left alone.
+    if (!FAbandoned && !FReadOnly && !FilesChanged())
         FLastSaveOk = WriteCommit(AllTables, false);
+}
+
+TDataBase::FileStamp TDataBase::Stamp(const char* file) const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path(file)).constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_ino),
+            quint64(info.st_dev)};
+}
+
+void TDataBase::TakeStamps() {
+    for (int i = 0; i < 3; ++i)
+        FStamps[i] = Stamp(TableFiles[i]);
+}
+
+bool TDataBase::FilesChanged() const {
+    for (int i = 0; i < 3; ++i)
+        if (!(Stamp(TableFiles[i]) == FStamps[i]))
+            return true;
+    return false;
+}
+
+bool TDataBase::SaveBeside() {
+    const QString name = QStringLiteral("tarvelio-zapis-") +
+                         platform::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QDir dir(FFolder);
+    QString folder = dir.filePath(name);
+    for (int n = 2; QFileInfo::exists(folder); ++n)
+        folder = dir.filePath(name + QLatin1Char('-') + QString::number(n));
+    if (!dir.mkdir(QFileInfo(folder).fileName()))
+        return false;
+    const QByteArray tables[] = {tableBytes(Data), tableBytes(DataTransaction),
+                                 tableBytes(DataWallet)};
+    for (int i = 0; i < 3; ++i)
+        if (!platform::WriteFileDurably(QDir(folder).filePath(QLatin1String(TableFiles[i])),
+                                        tables[i]))
+            return false;
+    platform::SyncFolder(folder);
+    FConflictFolder = folder;
+    return true;
 }
 
 QString TDataBase::path(const char* file) const {
@@ -211,8 +270,19 @@ void TDataBase::Load() {
 
 bool TDataBase::WriteCommit(int tables, bool remove) {
     // A commit left unfinished by a failed move is finished first, so that it is not lost.
-    if (QFileInfo::exists(path(CommitFile)))
+    if (QFileInfo::exists(path(CommitFile))) {
         Recover();
+        TakeStamps();
+    }
+    // Files changed by another program since they were read: this session's records are saved
+    // beside them, and from now on nothing is written over them.
+    if (FConflict)
+        return false;
+    if (FilesChanged()) {
+        FConflict = FReadOnly = true;
+        SaveBeside();
+        return false;
+    }
     struct Step {
         const char* file;
         QString target; // the file itself, or the file a symbolic link points to
@@ -268,6 +338,7 @@ bool TDataBase::WriteCommit(int tables, bool remove) {
     // A move that failed stays marked; the next commit or start finishes it.
     if (moved)
         removeFile(markPath);
+    TakeStamps();
     return true;
 }
 
