@@ -169,11 +169,30 @@ void TDataBase::TakeStamps() {
         FStamps[i] = Stamp(TableFiles[i]);
 }
 
-bool TDataBase::FilesChanged() const {
-    for (int i = 0; i < 3; ++i)
-        if (!(Stamp(TableFiles[i]) == FStamps[i]))
+bool TDataBase::FilesChanged() {
+    // A file written anew with what this instance last read or wrote (another instance saving
+    // the same records) is no change, nor is a removed one: writing it loses nobody's records.
+    // Within a transaction what was last written is the tables as it began.
+    for (int i = 0; i < 3; ++i) {
+        const FileStamp now = Stamp(TableFiles[i]);
+        if (now == FStamps[i] || !now.exists)
+            continue;
+        const QByteArray mine = FDepth == 0 ? tableBytes(i)
+                                : i == 0    ? ::tableBytes(FBefore.lots)
+                                : i == 1    ? ::tableBytes(FBefore.transactions)
+                                            : ::tableBytes(FBefore.wallets);
+        if (now.size != mine.size() ||
+            platform::ReadRegularFile(path(TableFiles[i]), mine.size()).bytes != mine)
             return true;
+        FStamps[i] = now;
+    }
     return false;
+}
+
+QByteArray TDataBase::tableBytes(int table) const {
+    return table == 0   ? ::tableBytes(Data)
+           : table == 1 ? ::tableBytes(DataTransaction)
+                        : ::tableBytes(DataWallet);
 }
 
 bool TDataBase::SaveBeside() {
@@ -185,11 +204,9 @@ bool TDataBase::SaveBeside() {
         folder = dir.filePath(name + QLatin1Char('-') + QString::number(n));
     if (!dir.mkdir(QFileInfo(folder).fileName()))
         return false;
-    const QByteArray tables[] = {tableBytes(Data), tableBytes(DataTransaction),
-                                 tableBytes(DataWallet)};
     for (int i = 0; i < 3; ++i)
         if (!platform::WriteFileDurably(QDir(folder).filePath(QLatin1String(TableFiles[i])),
-                                        tables[i]))
+                                        tableBytes(i)))
             return false;
     platform::SyncFolder(folder);
     FConflictFolder = folder;
@@ -306,9 +323,7 @@ bool TDataBase::WriteCommit(int tables, bool remove) {
         const QString target = platform::ResolvedPath(path(file));
         steps.push_back({file, target, target + QLatin1String(NewSuffix)});
         folders.insert(QFileInfo(target).absolutePath());
-        const QByteArray bytes = i == 0   ? tableBytes(Data)
-                                 : i == 1 ? tableBytes(DataTransaction)
-                                          : tableBytes(DataWallet);
+        const QByteArray bytes = tableBytes(i);
         if (!platform::WriteFileDurably(steps.back().fresh, bytes, target)) {
             cleanUp();
             return false;

@@ -163,7 +163,8 @@ private:
     };
     FileStamp Stamp(const char* file) const;
     void TakeStamps();
-    bool FilesChanged() const;
+    bool FilesChanged();
+    QByteArray tableBytes(int table) const; // 0 lots, 1 transactions, 2 wallets
     // Saves the tables into a new folder beside the record files; false when that failed.
     bool SaveBeside();
 
