@@ -1,6 +1,7 @@
 #include "app/FormMain.h"
 
 #include "alerts/AlertCenter.h"
+#include "app/QuoteModel.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
@@ -33,10 +34,10 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FreeDay.h"
 #include "ui/Hint.h"
-#include "ui/ListView.h"
 #include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
 #include "ui/Setup.h"
+#include "ui/TableView.h"
 #include "ui/Themes.h"
 
 #include <QApplication>
@@ -167,30 +168,33 @@ void TFormMain::buildUi() {
     layout->setContentsMargins(2, 2, 2, 0);
     layout->setSpacing(2);
 
-    ListView = new TListView(central);
+    // Alignment of the columns: names left, short name centred, numbers right.
+    QList<Qt::Alignment> companyAlignment, indexAlignment;
+    for (int c = 0; c < views::CompanyColumnCount; ++c)
+        companyAlignment.push_back(((c == views::CName || c >= views::CId) ? Qt::AlignLeft
+                                    : c == views::CShort                   ? Qt::AlignHCenter
+                                                                           : Qt::AlignRight) |
+                                   Qt::AlignVCenter);
+    for (int c = 0; c < views::IndexColumnCount; ++c)
+        indexAlignment.push_back((c == views::IName ? Qt::AlignLeft : Qt::AlignRight) |
+                                 Qt::AlignVCenter);
+    FCompanyModel = new TQuoteModel(CompanyCaptions, companyAlignment, this);
+    FIndexModel = new TQuoteModel(IndexCaptions, indexAlignment, this);
+    ListView = new TTableView(central);
     ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setColumns(CompanyCaptions);
+    ListView->setModel(FCompanyModel);
     ListView->setColumnDefaults(QList<int>(MainSettings::DefaultCompanyWidths.begin(),
                                            MainSettings::DefaultCompanyWidths.end()),
                                 MainSettings::CompanyColumnSamples());
-    ListView->setImages(pictures::RowIcons());
-    ListView1 = new TListView(central);
+    ListView1 = new TTableView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumns(IndexCaptions);
+    ListView1->setModel(FIndexModel);
     ListView1->setColumnDefaults(QList<int>(MainSettings::DefaultIndexWidths.begin(),
                                             MainSettings::DefaultIndexWidths.end()),
                                  MainSettings::IndexColumnSamples());
-    ListView1->setImages(pictures::RowIcons());
-    // Alignment of the columns: names left, short name centred, numbers right.
-    for (int c = 0; c < CompanyCaptions.size(); ++c) {
-        const Qt::Alignment a = (c == 0 || c >= 19) ? Qt::AlignLeft
-                                : c == 1            ? Qt::AlignHCenter
-                                                    : Qt::AlignRight;
-        ListView->headerItem()->setTextAlignment(c, a | Qt::AlignVCenter);
-    }
-    for (int c = 1; c < IndexCaptions.size(); ++c)
-        ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    for (TListView* list : {ListView, ListView1}) {
+    for (TQuoteModel* model : {FCompanyModel, FIndexModel})
+        model->setImages(pictures::RowIcons());
+    for (TTableView* list : {ListView, ListView1}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid "
                                            "palette(midlight); border-bottom: 1px solid "
@@ -597,8 +601,8 @@ void TFormMain::connectCommands() {
                 [this, view = a->data().toInt()] { WIG20Click(view); });
     }
     // Sorting: header clicks and the two sort menus (their entries carry the column number).
-    connect(ListView, &TListView::headerClicked, this, &TFormMain::ListViewColumnClick);
-    connect(ListView1, &TListView::headerClicked, this, &TFormMain::ListView1ColumnClick);
+    connect(ListView, &TTableView::headerClicked, this, &TFormMain::ListViewColumnClick);
+    connect(ListView1, &TTableView::headerClicked, this, &TFormMain::ListView1ColumnClick);
     for (QAction* a : Sortowanie2->actions())
         connect(a, &QAction::triggered, this,
                 [this, column = a->data().toInt()] { ListViewColumnClick(column); });
@@ -608,10 +612,15 @@ void TFormMain::connectCommands() {
 
     // The chooser and the lists.
     connect(ComboBox, &QComboBox::activated, this, &TFormMain::ComboBoxChange);
-    connect(ListView, &QTreeWidget::itemSelectionChanged, this, &TFormMain::ListViewSelectItem);
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFormMain::ListView1SelectItem);
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TFormMain::ListViewDblClick);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TFormMain::ListView1DblClick);
+    connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMain::ListViewSelectItem);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMain::ListView1SelectItem);
+    // Resetting a model drops the selection without a selectionChanged.
+    connect(FCompanyModel, &QAbstractItemModel::modelReset, this, &TFormMain::ListViewSelectItem);
+    connect(FIndexModel, &QAbstractItemModel::modelReset, this, &TFormMain::ListView1SelectItem);
+    connect(ListView, &QAbstractItemView::doubleClicked, this, &TFormMain::ListViewDblClick);
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, &TFormMain::ListView1DblClick);
     ListView->installEventFilter(this);
     ListView1->installEventFilter(this);
     for (QLabel* label : {L0, L1, L2, Image})
@@ -724,8 +733,8 @@ void TFormMain::showState() {
     Blokada = true;
     Data.clear();
     Data1.clear();
-    FCompanyRows.clear();
-    FIndexRows.clear();
+    FCompanyModel->setRows({});
+    FIndexModel->setRows({});
     FHeld = Held::Unknown;
     readSettings();
     RebuildPortfolios();
@@ -1019,7 +1028,7 @@ void TFormMain::showCompanies(int TabIndex) {
     if (!failed) {
         const auto rows = views::CompanyRows(
             merged.lines, choice, [this](const QString& name) { return State.HasAlert(name); });
-        fillCompanyList(rows, onlyHeld);
+        fillCompanyList(rows);
         if (choice.single())
             State.ReloadCapital();
         applyStatus(
@@ -1043,56 +1052,24 @@ using RowKey = std::pair<QString, QString>;
 RowKey KeyOf(const views::Row& row, int idColumn) {
     return {row.cells.value(0), idColumn >= 0 ? row.cells.value(idColumn) : QString()};
 }
-std::optional<RowKey> SelectedKey(const TListView* list, const std::vector<views::Row>& rows,
-                                  int idColumn) {
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    const int position = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
-    if (position < 0 || position >= int(rows.size()))
-        return std::nullopt;
-    return KeyOf(rows[std::size_t(position)], idColumn);
-}
-// The selection follows what it selected: the row of the same company and lot, or nothing.
-void Reselect(TListView* list, const std::vector<views::Row>& rows, int idColumn,
-              const std::optional<RowKey>& key) {
+// Shows the rows; the selection follows what it selected: the row of the same company and
+// lot, or nothing.
+void FillList(TTableView* list, TQuoteModel* model, std::vector<views::Row> rows, int idColumn) {
+    const views::Row* before = model->row(list->selectedRow());
+    const std::optional<RowKey> key =
+        before ? std::optional<RowKey>(KeyOf(*before, idColumn)) : std::nullopt;
+    const QSignalBlocker block(list->selectionModel());
+    model->setRows(std::move(rows));
     int found = -1;
-    for (int k = 0; key && k < int(rows.size()) && found < 0; ++k)
-        if (KeyOf(rows[std::size_t(k)], idColumn) == *key)
+    for (int k = 0; key && k < model->rowCount() && found < 0; ++k)
+        if (KeyOf(*model->row(k), idColumn) == *key)
             found = k;
-    if (found >= 0) {
-        list->setCurrentItem(list->topLevelItem(found));
-    } else {
-        list->clearSelection();
-        list->setCurrentItem(nullptr);
-    }
+    list->selectRow(found);
 }
 } // namespace
 
-void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recreate) {
-    const std::optional<RowKey> selected = SelectedKey(ListView, FCompanyRows, views::CId);
-    FCompanyRows = rows;
-    ListView->setUpdatesEnabled(false);
-    const QSignalBlocker block(ListView);
-    if (recreate || ListView->topLevelItemCount() != int(rows.size())) {
-        ListView->clear();
-        for (const views::Row& row : rows) {
-            QTreeWidgetItem* item = ListView->addRow(row.cells, row.icon);
-            item->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
-            for (int c = 2; c < views::CId; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        }
-    } else {
-        for (int k = 0; k < int(rows.size()); ++k) {
-            QTreeWidgetItem* item = ListView->topLevelItem(k);
-            const QStringList& cells = rows[std::size_t(k)].cells;
-            for (int c = 0; c < views::CompanyColumnCount; ++c)
-                if (item->text(c) != cells[c])
-                    item->setText(c, cells[c]);
-            if (TListView::imageIndex(item) != rows[std::size_t(k)].icon)
-                ListView->setImageIndex(item, rows[std::size_t(k)].icon);
-        }
-    }
-    Reselect(ListView, FCompanyRows, views::CId, selected);
-    ListView->setUpdatesEnabled(true);
+void TFormMain::fillCompanyList(const std::vector<views::Row>& rows) {
+    FillList(ListView, FCompanyModel, rows, views::CId);
 }
 
 void TFormMain::GetData1(bool refresh) {
@@ -1165,34 +1142,15 @@ void TFormMain::showIndices() {
 }
 
 void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
-    const std::optional<RowKey> selected = SelectedKey(ListView1, FIndexRows, -1);
-    FIndexRows = rows;
-    ListView1->setUpdatesEnabled(false);
-    const QSignalBlocker block(ListView1);
-    if (ListView1->topLevelItemCount() != int(rows.size())) {
-        ListView1->clear();
-        for (const views::Row& row : rows) {
-            QTreeWidgetItem* item = ListView1->addRow(row.cells, row.icon);
-            for (int c = 1; c < views::IndexColumnCount; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        }
-    } else {
-        for (int k = 0; k < int(rows.size()); ++k) {
-            QTreeWidgetItem* item = ListView1->topLevelItem(k);
-            for (int c = 0; c < views::IndexColumnCount; ++c)
-                item->setText(c, rows[std::size_t(k)].cells[c]);
-            ListView1->setImageIndex(item, rows[std::size_t(k)].icon);
-        }
-    }
-    Reselect(ListView1, FIndexRows, -1, selected);
-    ListView1->setUpdatesEnabled(true);
+    FillList(ListView1, FIndexModel, rows, -1);
 }
 
-QTreeWidgetItem* TFormMain::selectedRow(const TListView* list) const {
-    if (list->topLevelItemCount() == 0)
-        return nullptr;
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+const views::Row* TFormMain::selectedCompany() const {
+    return FCompanyModel->row(ListView->selectedRow());
+}
+
+const views::Row* TFormMain::selectedIndex() const {
+    return FIndexModel->row(ListView1->selectedRow());
 }
 
 void TFormMain::setCommandEnabled(Command command, bool enabled) {
@@ -1251,10 +1209,10 @@ void TFormMain::setWalletCommands() {
 }
 
 void TFormMain::ListViewSelectItem() {
-    QTreeWidgetItem* item = selectedRow(ListView);
+    const views::Row* row = selectedCompany();
     const views::CommandStates states = views::SelectionCommands(
-        item != nullptr, Choice(), Index, item ? item->text(views::CValue) : QString(),
-        item ? TListView::imageIndex(item) : -1);
+        row != nullptr, Choice(), Index, row ? row->cells.value(views::CValue) : QString(),
+        row ? row->icon : -1);
     setCommandEnabled(Command::Buy, states.buy);
     setCommandEnabled(Command::Sell, states.holding);
     setCommandEnabled(Command::EditPurchase, states.holding);
@@ -1266,7 +1224,7 @@ void TFormMain::ListViewSelectItem() {
 }
 
 void TFormMain::ListView1SelectItem() {
-    const bool selected = selectedRow(ListView1) != nullptr;
+    const bool selected = selectedIndex() != nullptr;
     setCommandEnabled(Command::Chart, selected);
     action(QStringLiteral("Pokawykreszaznaczonegoindeksu1"))->setEnabled(selected);
 }
@@ -1290,7 +1248,7 @@ void TFormMain::WIG20Click(int view) {
         for (Command c : {Command::Buy, Command::Sell, Command::EditPurchase, Command::Calculator,
                           Command::Course, Command::SetAlert, Command::RemoveAlert})
             setCommandEnabled(c, false);
-        setCommandEnabled(Command::Chart, selectedRow(ListView1) != nullptr);
+        setCommandEnabled(Command::Chart, selectedIndex() != nullptr);
         GetData1(true);
     } else {
         showList(false);
@@ -1345,11 +1303,10 @@ void TFormMain::Mojewszystkieinwestycje1Click() {
 }
 
 std::optional<trade::SelectedQuote> TFormMain::SelectedQuote() const {
-    QTreeWidgetItem* item = selectedRow(ListView);
-    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-    if (position < 0 || position >= int(FCompanyRows.size()))
+    const views::Row* selected = selectedCompany();
+    if (!selected)
         return std::nullopt;
-    const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+    const QStringList& cells = selected->cells;
     trade::SelectedQuote row;
     row.company = cells[views::CName];
     row.price = trade::ParsePrice(cells[views::CLastPrice]);
@@ -1394,7 +1351,7 @@ void TFormMain::OpenEditWalletDialog() {
     dialog.exec();
 }
 
-TListView* TFormMain::ShownList() const {
+TTableView* TFormMain::ShownList() const {
     return Sortowanie2->menuAction()->isVisible() ? ListView : ListView1;
 }
 
@@ -1442,10 +1399,10 @@ void TFormMain::openDialog(Dialog dialog) {
 void TFormMain::ToolButton2Click() {
     if (Blokada)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    if (!item)
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    if (!views::HasLastPrice(item->text(views::CLastPrice)))
+    if (!views::HasLastPrice(row->cells.value(views::CLastPrice)))
         platform::MessageBox(QStringLiteral("Nie możesz nabyć w tym momencie tego papieru "
                                             "wartościowego. Spróbuj później."));
     else if (CanOpenPurchase())
@@ -1456,21 +1413,20 @@ void TFormMain::ToolButton2Click() {
 void TFormMain::ToolButton3Click() {
     if (Blokada)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    if (!item)
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    if (!views::HasLastPrice(item->text(views::CLastPrice))) {
+    if (!views::HasLastPrice(row->cells.value(views::CLastPrice))) {
         platform::MessageBox(QStringLiteral("Nie możesz sprzedać w tym momencie tego papieru "
                                             "wartościowego. Spróbuj później."));
         return;
     }
-    const int position = ListView->indexOfTopLevelItem(item);
+    const int position = ListView->selectedRow();
     openDialog(Dialog::Sale);
     ListViewSelectItem();
     // In "Moje inwestycje" the sold row may be gone: select the one now in its place.
-    if (Index == views::MyInvestmentsView && ListView->topLevelItemCount() > 0) {
-        const int row = std::min(position, ListView->topLevelItemCount() - 1);
-        ListView->setCurrentItem(ListView->topLevelItem(row));
+    if (Index == views::MyInvestmentsView && ListView->rowCount() > 0) {
+        ListView->selectRow(std::min(position, ListView->rowCount() - 1));
         ListViewSelectItem();
     }
 }
@@ -1478,12 +1434,12 @@ void TFormMain::ToolButton3Click() {
 void TFormMain::ToolButton4Click() {
     if (Blokada)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    if (!item)
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    if (item->text(views::CProfit).isEmpty()) {
+    if (row->cells.value(views::CProfit).isEmpty()) {
         platform::MessageBox(QStringLiteral("Nie posiadasz na swoim rachunku papierów ") +
-                             item->text(views::CName) + QStringLiteral("!"));
+                             row->cells.value(views::CName) + QStringLiteral("!"));
         return;
     }
     openDialog(Dialog::EditPurchase);
@@ -1506,9 +1462,9 @@ void TFormMain::SpeedButton19Click() {
 }
 
 void TFormMain::ListViewDblClick() {
-    QTreeWidgetItem* item = selectedRow(ListView);
-    switch (views::DoubleClickAction(item != nullptr, Choice(),
-                                     item ? item->text(views::CPurchasePrice) : QString())) {
+    const views::Row* row = selectedCompany();
+    switch (views::DoubleClickAction(row != nullptr, Choice(),
+                                     row ? row->cells.value(views::CPurchasePrice) : QString())) {
     case views::RowAction::None:
         break;
     case views::RowAction::AskForWallet:
@@ -1524,10 +1480,10 @@ void TFormMain::ListViewDblClick() {
 }
 
 void TFormMain::ListView1DblClick() {
-    QTreeWidgetItem* item = selectedRow(ListView1);
-    if (!item)
+    const views::Row* row = selectedIndex();
+    if (!row)
         return;
-    const int view = views::ViewOfIndexName(item->text(views::IName));
+    const int view = views::ViewOfIndexName(row->cells.value(views::IName));
     if (view > 0)
         ToolButton14Click(view);
 }
@@ -1654,11 +1610,10 @@ void TFormMain::OpenCalculatorDialog() {
 }
 
 void TFormMain::OpenEditPurchaseDialog() {
-    QTreeWidgetItem* item = selectedRow(ListView);
-    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-    if (position < 0 || position >= int(FCompanyRows.size()))
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    const QString lot = FCompanyRows[std::size_t(position)].cells[views::CId];
+    const QString lot = row->cells.value(views::CId);
     if (lot.isEmpty())
         return;
     TFormInformation dialog(State, trade::EditTarget{trade::EditTarget::Kind::Lot, lot}, this);
@@ -1670,11 +1625,10 @@ void TFormMain::ToolButton5Click() {
         return;
     chart::ChartSubject subject;
     if (Index <= 0) {
-        QTreeWidgetItem* item = selectedRow(ListView1);
-        const int position = item ? ListView1->indexOfTopLevelItem(item) : -1;
-        if (position < 0 || position >= int(FIndexRows.size()))
+        const views::Row* row = selectedIndex();
+        if (!row)
             return;
-        const QStringList& cells = FIndexRows[std::size_t(position)].cells;
+        const QStringList& cells = row->cells;
         subject.name = cells[views::IName];
         subject.isIndex = true;
         feed::IndexQuote quote;
@@ -1688,11 +1642,10 @@ void TFormMain::ToolButton5Click() {
         }
         subject.index = quote;
     } else {
-        QTreeWidgetItem* item = selectedRow(ListView);
-        const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-        if (position < 0 || position >= int(FCompanyRows.size()))
+        const views::Row* row = selectedCompany();
+        if (!row)
             return;
-        const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+        const QStringList& cells = row->cells;
         subject.name = cells[views::CName];
         subject.company = RowQuote(State, cells);
     }
@@ -1702,11 +1655,10 @@ void TFormMain::ToolButton5Click() {
 void TFormMain::Przebieginwestycji1Click() {
     if (Blokada || Index <= 0)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-    if (position < 0 || position >= int(FCompanyRows.size()))
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+    const QStringList& cells = row->cells;
     const TRecord lot = State.DataBase().GetByID(cells[views::CId]);
     if (cells[views::CId].isEmpty() || lot.ID != cells[views::CId])
         return;

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-class QTreeWidgetItem;
-class TListView;
+class TQuoteModel;
+class TTableView;
 class TFormPurchase;
 class TFormSale;
 class TFormularzPowitalny;
@@ -127,8 +127,8 @@ public:
     bool Busy() const { return Blokada || FDeleting; }
 
     // Controls under their designer names.
-    TListView* ListView = nullptr;  // companies
-    TListView* ListView1 = nullptr; // indices
+    TTableView* ListView = nullptr;  // companies
+    TTableView* ListView1 = nullptr; // indices
     QStackedWidget* Lists = nullptr;
     QComboBox* ComboBox = nullptr;
     QLabel* L0 = nullptr;
@@ -212,7 +212,7 @@ private:
 
     // Export, printing and preview of the list shown (the company list while its sort menu
     // is visible, else the index list), titled with the window caption.
-    TListView* ShownList() const;
+    TTableView* ShownList() const;
     void EksportujClick();
     void DrukujClick();
     void Podgldwydruku1Click();
@@ -234,9 +234,11 @@ private:
     void setWalletCommands();
     void showList(bool indexList);
     void checkViewButton();
-    QTreeWidgetItem* selectedRow(const TListView* list) const;
+    // The selected row of the company list / the index list, nullptr when none.
+    const views::Row* selectedCompany() const;
+    const views::Row* selectedIndex() const;
     void applyStatus(const views::StatusTexts& texts);
-    void fillCompanyList(const std::vector<views::Row>& rows, bool recreate);
+    void fillCompanyList(const std::vector<views::Row>& rows);
     void fillIndexList(const std::vector<views::Row>& rows);
     void fetchFailed();
     bool startRefresh(bool fetch);
@@ -248,8 +250,8 @@ private:
     bool FDestroyed = false;
     platform::HttpCall FCall;             // the refresh's request under way
     platform::HttpCall FUpdateCall;       // the version check under way
-    std::vector<views::Row> FCompanyRows; // what the company list shows, row by row
-    std::vector<views::Row> FIndexRows;   // what the index list shows, row by row
+    TQuoteModel* FCompanyModel = nullptr; // what the company list shows, row by row
+    TQuoteModel* FIndexModel = nullptr;   // what the index list shows, row by row
     QList<QAction*> FPortfolioActions;
     // What Data holds: the answer of a company view, of the index list, or nothing known.
     enum class Held { Unknown, Companies, Indices };

@@ -5,7 +5,7 @@
 #include "app/FormMain.h"
 #include "chart/Chart.h"
 #include "platform/IniFile.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,11 +103,11 @@ TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
         return list;
     };
     int lotRow = -1;
-    for (int i = 0; i < form->ListView->topLevelItemCount(); ++i)
-        if (!form->ListView->topLevelItem(i)->text(19).isEmpty())
+    for (int i = 0; i < form->ListView->rowCount(); ++i)
+        if (!form->ListView->cell(i, 19).isEmpty())
             lotRow = i;
     ASSERT_GE(lotRow, 0);
-    form->ListView->setCurrentItem(form->ListView->topLevelItem(lotRow));
+    form->ListView->selectRow(lotRow);
     form->button(QStringLiteral("ToolButton5"))->click();
     ASSERT_EQ(charts().size(), 1);
     EXPECT_TRUE(charts().first()->windowTitle().contains(QStringLiteral("KGHM")))
@@ -117,8 +117,8 @@ TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
 
     form->WIG20Click(0);
     settle();
-    ASSERT_GT(form->ListView1->topLevelItemCount(), 0);
-    form->ListView1->setCurrentItem(form->ListView1->topLevelItem(0));
+    ASSERT_GT(form->ListView1->rowCount(), 0);
+    form->ListView1->selectRow(0);
     form->action(QStringLiteral("Pokawykreszaznaczonegoindeksu1"))->trigger();
     ASSERT_EQ(charts().size(), 3);
     for (TFormChart* chart : charts())
