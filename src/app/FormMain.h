@@ -22,6 +22,7 @@
 
 class TQuoteModel;
 class TTableView;
+class TAlertCenter;
 class TFormPurchase;
 class TFormSale;
 class TFormularzPowitalny;
@@ -183,8 +184,15 @@ private:
     void buildTray();
     void buildPopups();
     void connectCommands();
-    QAction* addAction(QMenu* menu, const QString& name, const QString& caption,
-                       const QKeySequence& shortcut = {});
+    // The command table and the layouts built from it.
+    struct CommandRow;
+    static const std::vector<CommandRow>& commandTable();
+    QAction* requireAction(const char* name) const;
+    QAction* makeCommand(QMenu* menu, const char* name, const char* caption, const char* shortcut);
+    QAction* addCommand(QMenu* menu, const CommandRow& row);
+    // Adds the table's commands of the menu (by its object name) / commands made already.
+    void addCommands(QMenu* menu);
+    void addShared(QMenu* menu, std::initializer_list<const char*> names);
     QToolButton* addToolButton(QWidget* bar, const QString& name, const QString& caption,
                                const QIcon& icon, const QString& hint = {});
     void readSettings();
@@ -216,6 +224,14 @@ private:
     void EksportujClick();
     void DrukujClick();
     void Podgldwydruku1Click();
+    // Commands of the menus that have no button.
+    void Ustawalert1Click();
+    void Usualert1Click();
+    void Zakocz1Click();
+    void Zapisdanych1Click();
+    void Odczytdanych1Click();
+    void Strukturaportfela1Click();
+    void Aktualizacjaprogramu1Click();
 
     // Groups of controls that one command enables together.
     enum class Command {
@@ -246,6 +262,7 @@ private:
     void openWeb(const QString& url);
 
     std::unique_ptr<TFormularzPowitalny> FormularzPowitalny;
+    TAlertCenter* FAlertCenter = nullptr;
     bool FActivated = false;
     bool FDestroyed = false;
     platform::HttpCall FCall;             // the refresh's request under way

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,33 @@ protected:
     ProgramState state;
     std::unique_ptr<TFormMain> form;
 };
+
+// Every command of the menus, popups and tray is one action under one name, and one
+// shortcut starts one command.
+TEST_F(MainCommands, EachCommandHasOneNameAndEachShortcutOneCommand) {
+    open();
+    QMap<QString, int> names;
+    QMap<QString, QString> shortcuts;
+    for (QAction* a : form->findChildren<QAction*>()) {
+        if (a->isSeparator() || a->menu() || a->objectName().isEmpty())
+            continue;
+        ++names[a->objectName()];
+        if (a->shortcut().isEmpty())
+            continue;
+        const QString key = a->shortcut().toString();
+        EXPECT_FALSE(shortcuts.contains(key))
+            << key.toStdString() << ": " << shortcuts.value(key).toStdString() << " and "
+            << a->objectName().toStdString();
+        shortcuts[key] = a->objectName();
+    }
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    // The popups and the tray reuse the menus' actions rather than copies.
+    EXPECT_TRUE(form->PopupMenu1->actions().contains(form->action("Kupudziay1")));
+    EXPECT_TRUE(form->PopupMenu2->actions().contains(form->action("Odwie1")));
+    EXPECT_EQ(shortcuts.value("Ctrl+P"), "Ustawienia1");
+    EXPECT_EQ(shortcuts.value("F5"), "Odwie1");
+}
 
 TEST_F(MainCommands, AgreeingToANewerVersionStartsTheUpdaterAndWritesNoSettings) {
     MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
