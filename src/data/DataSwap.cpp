@@ -131,40 +131,15 @@ bool TDataSwap::ImportData(const QString& folder) const {
 }
 
 TDataSwap::Written TDataSwap::Replace(const Content& content, const QString& folder) {
-    struct Target {
-        QString path;
-        const QByteArray* bytes;
-        bool existed = false;
-        QByteArray old;
-    };
-    std::array<Target, 3> targets{{
-        {recordPath(folder, TDataBase::LotsFile), &content.lots, false, {}},
-        {recordPath(folder, TDataBase::TransactionsFile), &content.transactions, false, {}},
-        {recordPath(folder, TDataBase::WalletsFile), &content.wallets, false, {}},
-    }};
-    // The present files, to put back if a later write fails.
-    for (Target& t : targets) {
-        QFile file(t.path);
-        t.existed = file.exists();
-        if (!t.existed)
-            continue;
-        if (!file.open(QIODevice::ReadOnly))
-            return Written::Unchanged;
-        t.old = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return Written::Unchanged;
-    }
-    for (std::size_t k = 0; k < targets.size(); ++k) {
-        if (platform::WriteFileAtomically(targets[k].path, *targets[k].bytes))
-            continue;
-        bool restored = true;
-        for (std::size_t back = 0; back < k; ++back) {
-            const Target& t = targets[back];
-            restored = (t.existed ? platform::WriteFileAtomically(t.path, t.old)
-                                  : QFile::remove(t.path)) &&
-                       restored;
-        }
-        return restored ? Written::Unchanged : Written::PartlyWritten;
-    }
-    return Written::Ok;
+    if (!Plausible(content))
+        return Written::Unchanged;
+    // The database of the folder finishes a commit a killed program left, then writes the new
+    // tables as one commit of its own; what it held in memory is never written back.
+    TDataBase db(folderOrDefault(folder));
+    db.Abandon();
+    if (db.readOnly())
+        return Written::Unchanged;
+    return db.ReplaceTables(content.lots, content.transactions, content.wallets)
+               ? Written::Ok
+               : Written::Unchanged;
 }

@@ -213,7 +213,7 @@ TEST_F(DataSwapTest, NoToTheQuestionOrACancelledDialogChangesNothing) {
     EXPECT_EQ(reloaded.count(), 0);
 }
 
-TEST_F(DataSwapTest, AFileThatCannotBeWrittenPutsBackTheOnesAlreadyReplaced) {
+TEST_F(DataSwapTest, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
     fill();
     exportTo(exchange("kopia.bt"));
     const TDataSwap::Unpacked read = TDataSwap(exchange("kopia.bt")).Read();
@@ -228,9 +228,14 @@ TEST_F(DataSwapTest, AFileThatCannotBeWrittenPutsBackTheOnesAlreadyReplaced) {
     ASSERT_TRUE(
         QFile::link(QDir(folders.data()).filePath("brak/portfele.dat"), data("portfele.dat")));
     ASSERT_FALSE(QFile::exists(data("portfele.dat"))); // nothing to read: writing it fails
+    messages.clear();
     EXPECT_EQ(TDataSwap::Replace(read.content, folders.data()), TDataSwap::Written::Unchanged);
     EXPECT_EQ(readFile(data("inwestycje.dat")), other.lots);
     EXPECT_EQ(readFile(data("transakcje.dat")), other.transactions);
+    EXPECT_EQ(
+        QDir(folders.data()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+        QStringList({"inwestycje.dat", "portfele.dat", "transakcje.dat"})); // nothing new beside
+    EXPECT_EQ(messages.texts(), QStringList{TDataBase::SaveFailedText()});
 }
 
 TEST_F(DataSwapTest, ExportFailuresAreReported) {
