@@ -353,11 +353,16 @@ bool ArchiveAnswer(QByteArrayView data) {
             line.contains(other))
             return false;
     const archive::Rows rows = archive::MakeRows(lines, kind);
-    if (rows.rows.size() > lines.size() / archive::GroupLines)
+    if (rows.rows.size() > lines.size() / archive::GroupLines ||
+        rows.rows.size() > feed::MaxQuoteRecords)
         return false;
     for (const TListRow& row : rows.rows) {
-        if (row.Cells.size() != archive::ColumnCount || !lines.contains(row.Cells[0]))
+        if (row.Cells.size() != archive::ColumnCount || !lines.contains(row.Cells[0]) ||
+            !feed::IsCleanName(row.Cells[0]))
             return false;
+        for (const QString& cell : row.Cells)
+            if (cell.size() > feed::MaxCellLength)
+                return false;
         if (kind == archive::Indices && !archive::IsListedIndex(row.Cells[0]))
             return false;
         // The change as shown, and its picture agreeing with its sign.
