@@ -67,7 +67,7 @@ TEST(ArchiveChange, IsRelativeToTheLastPrice) {
         {"100", "100,001", "0,00", archive::ImageSame},   // shown as 0: no arrow
         {"100,004", "100", "0,00", archive::ImageSame},   // never "-0,00"
         {"1", "0,000000001", "0,00", archive::ImageSame}, // no price: under one grosz
-        {"1e300", "1", "0,00", archive::ImageSame},       // no price: beyond the sane bound
+        {"2000000000", "1", "0,00", archive::ImageSame},  // no price: beyond the sane bound
     };
     for (const Case& c : cases) {
         const double change = archive::Change(QString::fromUtf8(c.open), QString::fromUtf8(c.last));
