@@ -54,7 +54,7 @@ bool UpdateList(QByteArrayView data) {
     if (data.isEmpty())
         return true;
     const bool sign = data[0] & 1;
-    const qsizetype at = data.indexOf(QByteArrayView("|UPD|"));
+    const qsizetype at = data.indexOf(QByteArrayView("|UPD|"), 1);
     const QByteArray list = (at < 0 ? data.sliced(1) : data.sliced(1, at - 1)).toByteArray();
     const QByteArray manifestBytes = at < 0 ? QByteArray() : data.sliced(at + 5).toByteArray();
     const QString listText = QString::fromUtf8(list);
