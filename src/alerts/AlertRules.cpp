@@ -204,7 +204,8 @@ CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs) {
         auto field = [&](const char* name) {
             return prefix.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
         };
-        auto entry = [&]() -> Stored& { return stored[key.mid(dot + 1).toLower()]; };
+        const QString company = key.mid(dot + 1).toLower();
+        auto entry = [&]() -> Stored& { return stored[company]; };
         if (field("Company"))
             entry().active = ActiveText(value);
         else if (field("Min"))

@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 
+#include "feed/Quotes.h"
 #include "platform/Numbers.h"
 
 #include <QLocale>
@@ -81,7 +82,9 @@ double Change(const QString& open, const QString& last) {
     bool lastOk = false;
     const double o = platform::ParseNumber(open, &openOk);
     const double l = platform::ParseNumber(last, &lastOk);
-    if (!openOk || !lastOk || l == 0)
+    // Prices no market has (a last price under one grosz, beyond the sane bound) change nothing.
+    if (!openOk || !lastOk || !feed::IsTradablePrice(l) || !std::isfinite(o) ||
+        std::fabs(o) > feed::MaxPrice)
         return 0;
     const double change = 100 - o * 100 / l;
     return std::isfinite(change) ? change : 0;
@@ -107,14 +110,22 @@ Rows MakeRows(const QStringList& data, int kind) {
             ++i;
             continue;
         }
-        if (i + GroupLines > data.size()) {
+        if (i + GroupLines > data.size() || result.rows.size() >= feed::MaxQuoteRecords) {
             result.complete = false;
             break;
         }
-        const double change = Change(data[i + 1], data[i + 4]);
+        // A name no market gives (empty, over-long, control characters: a line break inside
+        // it) starts no row; reading resumes at the next line.
+        if (!feed::IsCleanName(data[i])) {
+            ++i;
+            continue;
+        }
         TListRow row;
-        row.Cells = {data[i],     data[i + 1],          data[i + 2], data[i + 3],
-                     data[i + 4], FormatChange(change), data[i + 5]};
+        row.Cells = data.mid(i, GroupLines);
+        for (QString& cell : row.Cells)
+            cell.truncate(feed::MaxCellLength);
+        const double change = Change(row.Cells[1], row.Cells[4]);
+        row.Cells.insert(5, FormatChange(change));
         row.ImageIndex = ChangeImage(change);
         result.rows.push_back(std::move(row));
         i += GroupLines;

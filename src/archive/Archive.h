@@ -46,8 +46,8 @@ QStringList Normalise(const QString& answer, QChar separator);
 // The indices the archive lists.
 bool IsListedIndex(const QString& line);
 
-// The change shown for a row: 100 - open * 100 / last, 0 when a price does not convert or the
-// last price is 0.
+// The change shown for a row: 100 - open * 100 / last, 0 when a price does not convert, the
+// last price is under one grosz or either is beyond a sane price.
 double Change(const QString& open, const QString& last);
 // Two decimals in the user's format, never "-0,00".
 QString FormatChange(double change);
@@ -56,11 +56,15 @@ int ChangeImage(double change);
 
 struct Rows {
     QList<TListRow> rows;
-    bool complete = true; // false: the answer ended inside a group (rows holds those before)
+    bool complete = true; // false: the answer ended inside a group or was cut off (rows holds
+                          // those before)
 };
 
 // The rows of the list kind from the normalised answer: for shares every line starts a group
 // of six lines, for indices only a line naming one of the listed indices (others are skipped).
+// A line that is no name (empty, longer than a quote cell, control characters) starts no group,
+// cells are cut to a quote cell's length, and after as many rows as a quote answer may hold
+// the rest is cut off (the rows are then incomplete).
 Rows MakeRows(const QStringList& data, int kind);
 
 } // namespace archive

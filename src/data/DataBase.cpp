@@ -602,6 +602,16 @@ bool TDataBase::Batch::commit() {
     return FTransaction.Commit();
 }
 
+bool TDataBase::ReplaceTables(const QByteArray& lots, const QByteArray& transactions,
+                              const QByteArray& wallets) {
+    Transaction change(*this);
+    parseTable(lots, Data);
+    parseTable(transactions, DataTransaction);
+    parseTable(wallets, DataWallet);
+    FDirty = AllTables;
+    return change.Commit();
+}
+
 bool TDataBase::ResetData() {
     Transaction change(*this);
     Data.clear();

@@ -100,6 +100,12 @@ public:
 
     bool ResetData();
 
+    // Replaces all three tables with record-file content (whole records, as a data import
+    // brings them) in one commit: the files then hold either all of it or what they held.
+    // False when it was not written (the tables are as they were; the user has been told).
+    bool ReplaceTables(const QByteArray& lots, const QByteArray& transactions,
+                       const QByteArray& wallets);
+
     // Transactions edited outside the operations above (history deletion marker, editing)
     // go through this one: sets the whole transaction at a position and saves.
     bool SetTransaction(int Index, const TRecord& record);

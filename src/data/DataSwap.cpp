@@ -5,7 +5,6 @@
 #include "platform/Folders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QtEndian>
 #include <array>
 #include <optional>
@@ -30,15 +29,13 @@ QString recordPath(const QString& folder, const char* file) {
     return QDir(folderOrDefault(folder)).filePath(QString::fromLatin1(file));
 }
 
-// Reads a whole file of at most maxBytes; nothing when it is missing, unreadable or larger.
+// Reads a whole regular file of at most maxBytes; nothing when it is missing, unreadable, larger
+// or not a regular file (a FIFO or a device is not even opened: it could block or never end).
 std::optional<QByteArray> readBounded(const QString& path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+    platform::ReadResult read = platform::ReadRegularFile(path, maxBytes);
+    if (read.status != platform::ReadStatus::Ok)
         return std::nullopt;
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
-        return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 } // namespace
@@ -112,17 +109,13 @@ bool TDataSwap::ExportData(const QString& folder) const {
 }
 
 TDataSwap::Unpacked TDataSwap::Read() const {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly) || file.read(Magic.size()) != Magic)
-        return {Check::NotExchangeFile, {}};
+    const platform::ReadResult read = platform::ReadRegularFile(FFileName, MaxFileBytes);
     // Larger than the fullest tables make it: not read into memory at all.
-    if (file.size() > MaxFileBytes)
+    if (read.status == platform::ReadStatus::TooLarge)
         return {Check::Damaged, {}};
-    file.seek(0);
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {Check::Damaged, {}};
-    return Unpack(bytes);
+    if (read.status != platform::ReadStatus::Ok)
+        return {Check::NotExchangeFile, {}};
+    return Unpack(read.bytes);
 }
 
 bool TDataSwap::ImportData(const QString& folder) const {
@@ -131,40 +124,15 @@ bool TDataSwap::ImportData(const QString& folder) const {
 }
 
 TDataSwap::Written TDataSwap::Replace(const Content& content, const QString& folder) {
-    struct Target {
-        QString path;
-        const QByteArray* bytes;
-        bool existed = false;
-        QByteArray old;
-    };
-    std::array<Target, 3> targets{{
-        {recordPath(folder, TDataBase::LotsFile), &content.lots, false, {}},
-        {recordPath(folder, TDataBase::TransactionsFile), &content.transactions, false, {}},
-        {recordPath(folder, TDataBase::WalletsFile), &content.wallets, false, {}},
-    }};
-    // The present files, to put back if a later write fails.
-    for (Target& t : targets) {
-        QFile file(t.path);
-        t.existed = file.exists();
-        if (!t.existed)
-            continue;
-        if (!file.open(QIODevice::ReadOnly))
-            return Written::Unchanged;
-        t.old = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return Written::Unchanged;
-    }
-    for (std::size_t k = 0; k < targets.size(); ++k) {
-        if (platform::WriteFileAtomically(targets[k].path, *targets[k].bytes))
-            continue;
-        bool restored = true;
-        for (std::size_t back = 0; back < k; ++back) {
-            const Target& t = targets[back];
-            restored = (t.existed ? platform::WriteFileAtomically(t.path, t.old)
-                                  : QFile::remove(t.path)) &&
-                       restored;
-        }
-        return restored ? Written::Unchanged : Written::PartlyWritten;
-    }
-    return Written::Ok;
+    if (!Plausible(content))
+        return Written::Unchanged;
+    // The database of the folder finishes a commit a killed program left, then writes the new
+    // tables as one commit of its own; what it held in memory is never written back.
+    TDataBase db(folderOrDefault(folder));
+    db.Abandon();
+    if (db.readOnly())
+        return Written::Unchanged;
+    return db.ReplaceTables(content.lots, content.transactions, content.wallets)
+               ? Written::Ok
+               : Written::Unchanged;
 }

@@ -9,7 +9,8 @@
 //
 // Both directions work whole: the export builds the file in memory and writes it atomically;
 // the import reads and checks the whole file before it touches any record file, then replaces
-// the three files, and puts back the ones already replaced if a later one cannot be written.
+// the three files in one commit of the database, so that a failed write or a program killed
+// meanwhile leaves either the old files or the new ones, never a mix.
 class TDataSwap {
 public:
     static constexpr int HeaderSize = 20;
@@ -35,8 +36,7 @@ public:
 
     enum class Written {
         Ok,
-        Unchanged,    // a record file could not be written; every file is as it was
-        PartlyWritten // and one already replaced could not be put back
+        Unchanged // not written (the user has been told why); every file is as it was
     };
 
     explicit TDataSwap(QString AFileName);
@@ -48,15 +48,15 @@ public:
     bool ExportData(const QString& folder = QString()) const;
 
     // Reads and checks the whole exchange file, then replaces the three record files in folder
-    // (the program's folder when empty). False when the file failed a check or a record file
-    // could not be written; the record files are then as they were (unless Replace reported
-    // PartlyWritten, see there).
+    // (the program's folder when empty). False when the file failed a check or the record files
+    // could not be written; they are then as they were.
     bool ImportData(const QString& folder = QString()) const;
 
     // The two steps of the import, for a caller that asks the user in between.
     // Reads and checks the exchange file; nothing is written.
     Unpacked Read() const;
-    // Replaces the three record files in folder with checked content.
+    // Replaces the three record files in folder with checked content, as one commit. A record
+    // file the database refuses to read (not a regular file, far too large) is not replaced.
     static Written Replace(const Content& content, const QString& folder = QString());
 
     // The bytes of an exchange file, and the check of such bytes.

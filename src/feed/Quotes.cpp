@@ -5,16 +5,17 @@
 #include <cmath>
 
 namespace feed {
-namespace {
 
-bool CleanName(const QString& name) {
-    if (name.isEmpty())
+bool IsCleanName(const QString& name) {
+    if (name.isEmpty() || name.size() > MaxCellLength)
         return false;
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return false;
     return true;
 }
+
+namespace {
 
 // Reads records of `size` lines whose cells from `firstNumber` to `cellCount` - 1 are numbers.
 template <typename Record>
@@ -34,8 +35,7 @@ std::vector<Record> ParseRecords(const QStringList& lines, int size, int cellCou
     const bool tailsEmpty = count >= size && emptyTail(0);
     while (at + size <= count && int(records.size()) < MaxQuoteRecords) {
         Record record;
-        bool ok = CleanName(lines[at]) && lines[at].size() <= MaxCellLength &&
-                  (!tailsEmpty || emptyTail(at));
+        bool ok = IsCleanName(lines[at]) && (!tailsEmpty || emptyTail(at));
         for (int c = 0; ok && c < cellCount; ++c) {
             const QString& cell = lines[at + c];
             record.cells[std::size_t(c)] = cell.left(MaxCellLength);

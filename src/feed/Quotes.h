@@ -19,6 +19,10 @@ inline constexpr double MaxPrice = 1e9;      // zloty per share or index point
 // A price one can value or trade at: finite, at least one grosz, below the sane bound.
 bool IsTradablePrice(double price);
 
+// A name a real market gives an instrument: not empty, at most MaxCellLength characters, no
+// control or format characters.
+bool IsCleanName(const QString& name);
+
 // Columns of a company record as the server sends them (0..12).
 enum QuoteColumn {
     QName = 0,

@@ -56,21 +56,16 @@ void ImportCommand(ProgramState& state) {
                            "wybranego pliku? Obecne portfele, posiadane akcje i historia "
                            "transakcji zostaną usunięte.")))
         return;
-    const TDataSwap::Written written = TDataSwap::Replace(file.content, state.DataBase().folder());
-    if (written == TDataSwap::Written::Unchanged) {
-        openFailed();
+    // A failed write has been reported by the database; the record files are as they were.
+    if (TDataSwap::Replace(file.content, state.DataBase().folder()) != TDataSwap::Written::Ok)
         return;
-    }
     // Loading reads tarvset.ini again; the settings changed in this session are saved first
     // so that they survive it. Loading then shows what the record files now hold.
     if (state.Net)
         state.Settings.Write(state.Configuration());
     state.Load();
-    if (written == TDataSwap::Written::Ok)
-        platform::MessageBox(QStringLiteral("Dane zostały pomyślnie wczytane."),
-                             platform::Icon::Information);
-    else
-        openFailed();
+    platform::MessageBox(QStringLiteral("Dane zostały pomyślnie wczytane."),
+                         platform::Icon::Information);
 }
 
 } // namespace datafile

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "archive/Archive.h"
 #include "archive/ListSort.h"
+#include "feed/Quotes.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,12 @@ TEST(ArchiveChange, IsRelativeToTheLastPrice) {
         {"100", "110", "9,09", archive::ImageUp},
         {"110", "100", "-10,00", archive::ImageDown},
         {"50", "50", "0,00", archive::ImageSame},
-        {"12,5", "0", "0,00", archive::ImageSame},      // no division by a last price of 0
-        {"-", "12,5", "0,00", archive::ImageSame},      // no opening price
-        {"100", "100,001", "0,00", archive::ImageSame}, // shown as 0: no arrow
-        {"100,004", "100", "0,00", archive::ImageSame}, // never "-0,00"
+        {"12,5", "0", "0,00", archive::ImageSame},        // no division by a last price of 0
+        {"-", "12,5", "0,00", archive::ImageSame},        // no opening price
+        {"100", "100,001", "0,00", archive::ImageSame},   // shown as 0: no arrow
+        {"100,004", "100", "0,00", archive::ImageSame},   // never "-0,00"
+        {"1", "0,000000001", "0,00", archive::ImageSame}, // no price: under one grosz
+        {"2000000000", "1", "0,00", archive::ImageSame},  // no price: beyond the sane bound
     };
     for (const Case& c : cases) {
         const double change = archive::Change(QString::fromUtf8(c.open), QString::fromUtf8(c.last));
@@ -118,6 +121,56 @@ TEST(ArchiveAnswer, IndicesListOnlyTheFiveNamedOnesInAnswerOrder) {
     EXPECT_EQ(cut.rows.size(), 1);
     EXPECT_TRUE(archive::MakeRows(archive::Normalise(QString(), QLatin1Char(',')), archive::Shares)
                     .rows.isEmpty());
+}
+
+// A hostile answer gives rows a real market could: no name that is no name, no row shifted by
+// one, cells no longer than a quote cell, no more rows than a quote answer holds.
+TEST(ArchiveAnswer, HostileAnswersGiveSaneRows) {
+    LocaleScope polish(QStringLiteral("pl_PL"));
+    const QString longCell(100000, QLatin1Char('9'));
+    const struct {
+        const char* what;
+        QStringList data;
+        QStringList names;
+        bool complete;
+    } cases[] = {
+        {"an empty line before a group",
+         {"", "KGHM", "1", "1", "1", "1", "5", "PKN", "2", "2", "2", "2", "6"},
+         {"KGHM", "PKN"},
+         true},
+        {"a control character in a name",
+         {QStringLiteral("A"), "KGHM", "1", "1", "1", "1", "5"},
+         {"KGHM"},
+         true},
+        {"a name too long",
+         {QString(81, QLatin1Char('N')), "KGHM", "1", "1", "1", "1", "5"},
+         {"KGHM"},
+         true},
+        {"a huge number cell", {"KGHM", longCell, "1", "1", "1", longCell}, {"KGHM"}, true},
+    };
+    for (const auto& c : cases) {
+        const archive::Rows rows = archive::MakeRows(c.data, archive::Shares);
+        EXPECT_EQ(rows.complete, c.complete) << c.what;
+        QStringList names;
+        for (const TListRow& row : rows.rows) {
+            names << row.Cells[0];
+            ASSERT_EQ(row.Cells.size(), archive::ColumnCount) << c.what;
+            for (const QString& cell : row.Cells)
+                EXPECT_LE(cell.size(), feed::MaxCellLength) << c.what;
+        }
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+    // A flood of groups is cut at what a quote answer may hold.
+    QStringList flood;
+    for (int i = 0; i < feed::MaxQuoteRecords + 10; ++i)
+        flood << QStringLiteral("S%1").arg(i) << "1"
+              << "1"
+              << "1"
+              << "1"
+              << "1";
+    const archive::Rows cut = archive::MakeRows(flood, archive::Shares);
+    EXPECT_EQ(cut.rows.size(), feed::MaxQuoteRecords);
+    EXPECT_FALSE(cut.complete);
 }
 
 QList<TListRow> Table(std::initializer_list<QStringList> rows) {

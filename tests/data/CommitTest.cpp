@@ -2,6 +2,7 @@
 // things that are not record files.
 #include "TestSupport.h"
 #include "data/DataBase.h"
+#include "data/DataSwap.h"
 #include "trade/Trading.h"
 
 #include <QDir>
@@ -300,6 +301,85 @@ TEST_F(CommitTest, KilledMidTradeTheFilesStayInStep) {
     }
     EXPECT_GE(trials, 20);
     EXPECT_GT(previousTransactions, 20); // the children did trade
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// Record-file content of an import: distinct bytes per table, so that a file from one import
+// beside one from the other is seen.
+TDataSwap::Content importContent(int lots, int transactions, int wallets, char fill) {
+    return {QByteArray(lots * TRecord::Size, fill), QByteArray(transactions * TRecord::Size, fill),
+            QByteArray(wallets * TWallet::Size, fill)};
+}
+
+std::map<QString, QByteArray> folderContent(const CommitTest& test) {
+    std::map<QString, QByteArray> content;
+    for (const QString& name : test.entries())
+        content[name] = readFile(test.file(name));
+    return content;
+}
+
+// An import that fails in the middle of its write (a file size limit: the new lots file fits,
+// the new transactions file does not) leaves the old files, and nothing beside them.
+TEST_F(CommitTest, AnImportThatCannotBeWrittenLeavesTheOldFiles) {
+    const TDataSwap::Content old = importContent(1, 2, 1, 'o');
+    ASSERT_EQ(TDataSwap::Replace(old, folder.path()), TDataSwap::Written::Ok);
+    const std::map<QString, QByteArray> before = folderContent(*this);
+    ASSERT_EQ(before.size(), 3u);
+    QTemporaryDir other;
+    const QString exchange = QDir(other.path()).filePath("nowe.bt");
+    writeFile(exchange, TDataSwap::Pack(importContent(2, 30, 2, 'n')));
+    QProcess child;
+    child.start(childProgram(), {"import", folder.path(), "2000", exchange});
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()),
+              "message " + TDataBase::SaveFailedText() + "\nunchanged\n");
+    EXPECT_EQ(folderContent(*this), before);
+}
+
+// A program killed at random moments while importing one exchange file after another leaves,
+// once started again, the three files of one import or of the other, never a mix.
+TEST_F(CommitTest, KilledMidImportTheFilesAreOneImportWhole) {
+    QTemporaryDir other;
+    const TDataSwap::Content imports[] = {importContent(3, 40, 2, 'a'),
+                                          importContent(5, 25, 4, 'b')};
+    const QString files[] = {QDir(other.path()).filePath("a.bt"),
+                             QDir(other.path()).filePath("b.bt")};
+    for (int i = 0; i < 2; ++i)
+        writeFile(files[i], TDataSwap::Pack(imports[i]));
+    ASSERT_EQ(TDataSwap::Replace(imports[1], folder.path()), TDataSwap::Written::Ok);
+    std::mt19937 random(20261213);
+    std::set<int> seen;
+    int trials = 0;
+    QElapsedTimer total;
+    total.start();
+    for (; trials < 40 && total.elapsed() < 20000; ++trials) {
+        SCOPED_TRACE(trials);
+        QProcess child;
+        child.start(childProgram(), {"swap", folder.path(), files[0], files[1]});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QThread::usleep(std::uniform_int_distribution<>(2000, 40000)(random));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+
+        TDataBase(folder.path()).Abandon(); // the start: a marked commit is finished
+        const QByteArray lots = readFile(file("inwestycje.dat"));
+        const QByteArray transactions = readFile(file("transakcje.dat"));
+        const QByteArray wallets = readFile(file("portfele.dat"));
+        int whole = -1;
+        for (int i = 0; i < 2; ++i)
+            if (lots == imports[i].lots && transactions == imports[i].transactions &&
+                wallets == imports[i].wallets)
+                whole = i;
+        ASSERT_NE(whole, -1) << "lots " << lots.size() << " transactions " << transactions.size()
+                             << " portfolios " << wallets.size();
+        seen.insert(whole);
+        EXPECT_EQ(entries(), QStringList({"inwestycje.dat", "portfele.dat", "transakcje.dat"}));
+    }
+    EXPECT_GE(trials, 10);
+    EXPECT_EQ(seen.size(), 2u); // the children did import, both files
     EXPECT_TRUE(messages.shown().empty());
 }
 

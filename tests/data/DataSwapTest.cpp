@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testing_support::FileAnswerer;
 using testing_support::MessageRecorder;
@@ -186,8 +187,12 @@ TEST_F(DataSwapTest, DamagedOrForeignFilesChangeNothing) {
     state.DataBase().AddWallet("Beta", 5);
     EXPECT_TRUE(TDataSwap(exchange("dobry.bt")).ImportData(folders.data()));
     EXPECT_EQ(records(), before);
-    // A missing file is no exchange file either.
+    // A missing file is no exchange file either, nor a FIFO or a folder (not opened: opening a
+    // FIFO would wait for a writer).
     EXPECT_EQ(TDataSwap(exchange("brak.bt")).Read().check, TDataSwap::Check::NotExchangeFile);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(exchange("fifo.bt")).constData(), 0600), 0);
+    EXPECT_EQ(TDataSwap(exchange("fifo.bt")).Read().check, TDataSwap::Check::NotExchangeFile);
+    EXPECT_EQ(TDataSwap(other.path()).Read().check, TDataSwap::Check::NotExchangeFile);
 }
 
 TEST_F(DataSwapTest, NoToTheQuestionOrACancelledDialogChangesNothing) {
@@ -213,7 +218,7 @@ TEST_F(DataSwapTest, NoToTheQuestionOrACancelledDialogChangesNothing) {
     EXPECT_EQ(reloaded.count(), 0);
 }
 
-TEST_F(DataSwapTest, AFileThatCannotBeWrittenPutsBackTheOnesAlreadyReplaced) {
+TEST_F(DataSwapTest, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
     fill();
     exportTo(exchange("kopia.bt"));
     const TDataSwap::Unpacked read = TDataSwap(exchange("kopia.bt")).Read();
@@ -228,9 +233,14 @@ TEST_F(DataSwapTest, AFileThatCannotBeWrittenPutsBackTheOnesAlreadyReplaced) {
     ASSERT_TRUE(
         QFile::link(QDir(folders.data()).filePath("brak/portfele.dat"), data("portfele.dat")));
     ASSERT_FALSE(QFile::exists(data("portfele.dat"))); // nothing to read: writing it fails
+    messages.clear();
     EXPECT_EQ(TDataSwap::Replace(read.content, folders.data()), TDataSwap::Written::Unchanged);
     EXPECT_EQ(readFile(data("inwestycje.dat")), other.lots);
     EXPECT_EQ(readFile(data("transakcje.dat")), other.transactions);
+    EXPECT_EQ(
+        QDir(folders.data()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+        QStringList({"inwestycje.dat", "portfele.dat", "transakcje.dat"})); // nothing new beside
+    EXPECT_EQ(messages.texts(), QStringList{TDataBase::SaveFailedText()});
 }
 
 TEST_F(DataSwapTest, ExportFailuresAreReported) {
@@ -247,6 +257,13 @@ TEST_F(DataSwapTest, ExportFailuresAreReported) {
     // Record files an import would refuse are not exported either.
     messages.clear();
     writeFile(data("transakcje.dat"), QByteArray(100, 'x'));
+    exportTo(exchange("kopia.bt"));
+    EXPECT_EQ(messages.texts(), QStringList{error});
+    EXPECT_FALSE(QFile::exists(exchange("kopia.bt")));
+    // Nor a FIFO in a record file's place: refused, not waited on.
+    messages.clear();
+    QFile::remove(data("transakcje.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data("transakcje.dat")).constData(), 0600), 0);
     exportTo(exchange("kopia.bt"));
     EXPECT_EQ(messages.texts(), QStringList{error});
     EXPECT_FALSE(QFile::exists(exchange("kopia.bt")));

@@ -4,7 +4,12 @@
 //   trade_child full FOLDER BYTES   one purchase under a file size limit of BYTES; prints what
 //                                   it saw: "recorded" or "refused", each message shown, and the
 //                                   table sizes and funds held in memory afterwards
+//   trade_child swap FOLDER A.bt B.bt     imports the two exchange files in turn without end
+//                                         until killed
+//   trade_child import FOLDER BYTES X.bt  one import under a file size limit of BYTES; prints
+//                                         each message shown and "imported" or "unchanged"
 #include "data/DataBase.h"
+#include "data/DataSwap.h"
 #include "platform/Ui.h"
 #include "trade/Trading.h"
 
@@ -78,11 +83,38 @@ int full(const QString& folder, rlim_t bytes) {
     return 0;
 }
 
+int swap(const QString& folder, const QString& first, const QString& second) {
+    const TDataSwap::Unpacked files[] = {TDataSwap(first).Read(), TDataSwap(second).Read()};
+    for (const TDataSwap::Unpacked& file : files)
+        if (file.check != TDataSwap::Check::Ok)
+            return 2;
+    for (unsigned turn = 0;; ++turn)
+        if (TDataSwap::Replace(files[turn % 2].content, folder) != TDataSwap::Written::Ok)
+            return 3;
+}
+
+int import(const QString& folder, rlim_t bytes, const QString& exchange) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const TDataSwap::Unpacked file = TDataSwap(exchange).Read();
+    if (file.check != TDataSwap::Check::Ok)
+        return 2;
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 2;
+    platform::setMessageResponder([](const platform::MessageRequest& request) {
+        std::printf("message %s\n", request.text.toUtf8().constData());
+        return platform::Answer::Ok;
+    });
+    const bool imported = TDataSwap::Replace(file.content, folder) == TDataSwap::Written::Ok;
+    std::printf("%s\n", imported ? "imported" : "unchanged");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 4)
+    if (argc < 4)
         return 1;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -90,5 +122,10 @@ int main(int argc, char** argv) {
         return loop(folder, unsigned(std::strtoul(argv[3], nullptr, 10)));
     if (mode == QLatin1String("full"))
         return full(folder, rlim_t(std::strtoull(argv[3], nullptr, 10)));
+    if (mode == QLatin1String("swap") && argc == 5)
+        return swap(folder, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (mode == QLatin1String("import") && argc == 5)
+        return import(folder, rlim_t(std::strtoull(argv[3], nullptr, 10)),
+                      QString::fromLocal8Bit(argv[4]));
     return 1;
 }

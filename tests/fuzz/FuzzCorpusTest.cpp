@@ -1,5 +1,6 @@
 // Replays the kept fuzzing corpus (and every crash the fuzzers found) through the same entries.
 #include "FuzzEntries.h"
+#include "UpdateEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,10 @@ namespace {
 
 TEST(FuzzCorpus, EveryKeptInputKeepsItsProperties) {
     const std::pair<const char*, bool (*)(QByteArrayView)> targets[] = {
-        {"feed", fuzz::QuoteAnswer},
-        {"records", fuzz::RecordFiles},
-        {"inifile", fuzz::SettingsFile},
+        {"feed", fuzz::QuoteAnswer},      {"records", fuzz::RecordFiles},
+        {"inifile", fuzz::SettingsFile},  {"chart", fuzz::ChartAnswer},
+        {"archive", fuzz::ArchiveAnswer}, {"nbp", fuzz::NbpTable},
+        {"bt", fuzz::ExchangeFile},       {"update", fuzz::UpdateList},
     };
     for (const auto& [name, entry] : targets) {
         const QDir folder(QStringLiteral(FUZZ_CORPUS) + QLatin1Char('/') + QLatin1String(name));

@@ -1,12 +1,16 @@
 #include "FuzzEntries.h"
 
+#include "archive/Archive.h"
+#include "chart/ChartData.h"
 #include "data/DataBase.h"
+#include "data/DataSwap.h"
 #include "feed/Feed.h"
 #include "feed/Quotes.h"
 #include "platform/Cp1250.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "rates/NBP.h"
 #include "trade/Trading.h"
 
 #include <QDir>
@@ -51,6 +55,30 @@ void Write(const QString& name, const QByteArray& bytes) {
 QByteArray Read(const QString& name) {
     QFile file(QDir(Folder()).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The parts of an input with `separator` between them.
+QList<QByteArray> Split(QByteArrayView data, QByteArrayView separator) {
+    QList<QByteArray> parts;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = data.indexOf(separator, from);
+        parts.append(data.sliced(from, (at < 0 ? data.size() : at) - from).toByteArray());
+        if (at < 0)
+            return parts;
+        from = at + separator.size();
+    }
+}
+
+// An answer as the program decodes it: UTF-8, or Windows-1250 when the mode says so.
+QString Decoded(QByteArrayView data, bool cp1250) {
+    return cp1250 ? platform::fromCp1250(data) : QString::fromUtf8(data.data(), data.size());
+}
+
+qsizetype LineBreaks(const QString& text) {
+    qsizetype breaks = 0;
+    for (QChar c : text)
+        breaks += c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    return breaks;
 }
 
 } // namespace
@@ -130,14 +158,7 @@ bool QuoteAnswer(QByteArrayView data) {
 bool RecordFiles(QByteArrayView data) {
     Clear();
     // The three contents, "|TRV|" between them.
-    QList<QByteArray> parts;
-    for (qsizetype from = 0;;) {
-        const qsizetype at = data.indexOf(QByteArrayView("|TRV|"), from);
-        parts.append(data.sliced(from, (at < 0 ? data.size() : at) - from).toByteArray());
-        if (at < 0)
-            break;
-        from = at + 5;
-    }
+    const QList<QByteArray> parts = Split(data, "|TRV|");
     const char* files[] = {TDataBase::LotsFile, TDataBase::TransactionsFile,
                            TDataBase::WalletsFile};
     const int sizes[] = {TRecord::Size, TRecord::Size, TWallet::Size};
@@ -239,6 +260,209 @@ bool SettingsFile(QByteArrayView data) {
             return false;
     return again.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Key"), {}) ==
            QStringLiteral("ŻÓŁW");
+}
+
+bool ChartAnswer(QByteArrayView data) {
+    if (data.isEmpty())
+        return true;
+    const char mode = data[0];
+    const QChar separator = mode & 1 ? QLatin1Char('.') : QLatin1Char(',');
+    const QString answer = Decoded(data.sliced(1), mode & 2);
+    const bool intraday = mode & 4;
+    const std::optional<double> breakEven =
+        mode & 8 ? std::optional<double>(12.5) : std::optional<double>();
+    static chart::TChartStore store; // large: kept between runs, as the window keeps its own
+    const auto isPrice = [](double v) { return std::isfinite(v) && v > 0 && v <= feed::MaxPrice; };
+    if (intraday) {
+        const std::vector<chart::MinuteValue> minutes = chart::ReduceIntraday(answer, separator);
+        if (minutes.size() > 480)
+            return false;
+        for (std::size_t i = 0; i < minutes.size(); ++i)
+            if (minutes[i].n < 1 || minutes[i].n > 480 ||
+                (i > 0 && minutes[i].n <= minutes[i - 1].n) || !isPrice(minutes[i].value))
+                return false;
+        // The reference as a quote row would give it: the answer's first two words.
+        const QStringList words = answer.left(200).split(QLatin1Char(' '));
+        const std::optional<double> reference =
+            chart::CompanyReference(words.value(0), words.size() > 1 ? words.value(1) : QString());
+        if (reference && !isPrice(*reference))
+            return false;
+        const chart::LoadResult result =
+            chart::LoadIntraday(store, minutes, reference ? reference : 100.0, breakEven);
+        if (result == chart::LoadResult::Ok && store.DataCount != int(minutes.size()))
+            return false;
+    } else {
+        const chart::PeriodLoad load = chart::LoadPeriod(store, answer, separator, breakEven);
+        const qsizetype lines = LineBreaks(answer) + 1;
+        if (load.validDays < 0 || load.validDays > lines / 6 ||
+            store.DataCount != std::min(load.validDays, chart::MaxPoints))
+            return false;
+        if ((load.result == chart::LoadResult::Ok) != (store.DataCount >= 2))
+            return false;
+        for (int i = 0; i < store.DataCount; ++i) {
+            const chart::TChartPoint& p = store.Data[std::size_t(i)];
+            if (!chart::DateOfDay(p.Date).isValid() ||
+                chart::DayNumber(chart::DateOfDay(p.Date)) != p.Date)
+                return false;
+            if (!std::isfinite(p.Extra))
+                return false;
+        }
+    }
+    if (store.DataCount < 0 || store.DataCount > chart::MaxPoints || store.Intraday != intraday)
+        return false;
+    if (store.Error || store.DataCount < 2)
+        return true;
+    // A loaded chart: every value inside the scale (a flat one when all are equal), on the
+    // drawing area's rows.
+    if (!std::isfinite(store.Min) || !std::isfinite(store.Max) || !(store.Delta > 0) ||
+        !std::isfinite(store.Delta) || !(store.Min <= store.Max))
+        return false;
+    constexpr int Height = 1000;
+    for (int i = 0; i < store.DataCount; ++i) {
+        const chart::TChartPoint& p = store.Data[std::size_t(i)];
+        for (double v : {p.Low, p.High, p.Open, p.Close}) {
+            if (!isPrice(v) || v < store.Min || v > store.Max)
+                return false;
+            const int y = chart::YOf(store, v, Height);
+            if (y < 0 || y > Height)
+                return false;
+        }
+        if (chart::DateReadout(store, i).isEmpty() || chart::GridLabel(store, i).isEmpty())
+            return false;
+    }
+    // The export: one line of five tab-ended fields per point.
+    const QByteArray text = chart::ExportText(store);
+    return text.count("\r\n") == store.DataCount && text.count('\t') == 5 * store.DataCount &&
+           text.size() <= qsizetype(store.DataCount) * 128;
+}
+
+bool ArchiveAnswer(QByteArrayView data) {
+    if (data.isEmpty())
+        return true;
+    const char mode = data[0];
+    QLocale::setDefault(QLocale(mode & 2 ? QLocale::Polish : QLocale::English));
+    const QChar separator = mode & 1 ? QLatin1Char('.') : QLatin1Char(',');
+    const QString answer = Decoded(data.sliced(1), mode & 4);
+    const int kind = mode & 8 ? archive::Shares : archive::Indices;
+    const QStringList lines = archive::Normalise(answer, separator);
+    if (lines.size() > LineBreaks(answer) + 1)
+        return false;
+    const QChar other = separator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    for (const QString& line : lines)
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) ||
+            line.contains(other))
+            return false;
+    const archive::Rows rows = archive::MakeRows(lines, kind);
+    if (rows.rows.size() > lines.size() / archive::GroupLines ||
+        rows.rows.size() > feed::MaxQuoteRecords)
+        return false;
+    for (const TListRow& row : rows.rows) {
+        if (row.Cells.size() != archive::ColumnCount || !lines.contains(row.Cells[0]) ||
+            !feed::IsCleanName(row.Cells[0]))
+            return false;
+        for (const QString& cell : row.Cells)
+            if (cell.size() > feed::MaxCellLength)
+                return false;
+        if (kind == archive::Indices && !archive::IsListedIndex(row.Cells[0]))
+            return false;
+        // The change as shown, and its picture agreeing with its sign.
+        const QString change = row.Cells[5];
+        if (change.startsWith(QLatin1Char('-')) != (row.ImageIndex == archive::ImageDown))
+            return false;
+        const double value = archive::Change(row.Cells[1], row.Cells[4]);
+        if (!std::isfinite(value) || archive::FormatChange(value) != change)
+            return false;
+        if (row.ImageIndex != archive::ImageDown && row.ImageIndex != archive::ImageSame &&
+            row.ImageIndex != archive::ImageUp)
+            return false;
+    }
+    return true;
+}
+
+bool NbpTable(QByteArrayView data) {
+    if (data.isEmpty())
+        return true;
+    const QDate day = QDate(2026, 12, 1).addDays(quint8(data[0]) % 32);
+    const QList<QByteArray> parts = Split(data.sliced(1), "|NBP|");
+    const QString directory = QString::fromLatin1(parts[0]);
+    if (const auto name = TNBP::TableName(directory, day)) {
+        if (name->size() != 10 || !name->endsWith(TNBP::DateKey(day)) || !directory.contains(*name))
+            return false;
+    }
+    QDate found;
+    if (const auto name = TNBP::TableBefore(directory, day, &found)) {
+        if (!found.isValid() || found >= day || found < day.addDays(-31) || found.dayOfWeek() > 5 ||
+            !name->endsWith(TNBP::DateKey(found)) || TNBP::TableName(directory, found) != name)
+            return false;
+    }
+    if (parts.size() < 2)
+        return true;
+    TNBP table;
+    const bool read = table.ReadTable(parts[1]);
+    if (!read)
+        return table.Ilosc() == 0 && table.NumerTabeli().isEmpty() && !table.Error().isEmpty();
+    if (table.Ilosc() < 1 || table.Ilosc() > TNBP::MaxCurrencies || table.NumerTabeli().isEmpty() ||
+        table.NumerTabeli().size() > 200 || !table.Error().isEmpty())
+        return false;
+    for (int i = 0; i < table.Ilosc(); ++i) {
+        const TWaluta w = table.Waluta(i);
+        if (!std::isfinite(w.Kurs) || !(w.Kurs > 0) || w.Identyfikator.isEmpty() ||
+            w.Identyfikator.size() > 200 || w.Nazwa.size() > 200)
+            return false;
+        if (!(table.Kurs(w.Identyfikator) > 0))
+            return false;
+    }
+    // The rows against itself: one per currency, each with a change or "-".
+    const QList<TListRow> rows = rates::MakeRows(table, table);
+    if (rows.size() != table.Ilosc())
+        return false;
+    for (const TListRow& row : rows)
+        if (row.Cells.size() != 4 || row.Cells[3].isEmpty())
+            return false;
+    return true;
+}
+
+bool ExchangeFile(QByteArrayView data) {
+    if (data.isEmpty())
+        return true;
+    const bool raw = data[0] & 1;
+    QByteArray file;
+    if (raw) {
+        file = data.sliced(1).toByteArray();
+    } else {
+        const QList<QByteArray> parts = Split(data.sliced(1), "|TRV|");
+        TDataSwap::Content content{parts.value(0), parts.value(1), parts.value(2)};
+        file = TDataSwap::Pack(content);
+        const bool plausible = TDataSwap::Plausible(content);
+        if ((TDataSwap::Unpack(file).check == TDataSwap::Check::Ok) != plausible)
+            return false;
+    }
+    const TDataSwap::Unpacked unpacked = TDataSwap::Unpack(file);
+    if (!file.startsWith(TDataSwap::Magic))
+        return unpacked.check == TDataSwap::Check::NotExchangeFile;
+    if (unpacked.check != TDataSwap::Check::Ok)
+        return unpacked.check == TDataSwap::Check::Damaged && unpacked.content.lots.isEmpty() &&
+               unpacked.content.transactions.isEmpty() && unpacked.content.wallets.isEmpty();
+    // A file that checks holds exactly its three tables, which could come from the database.
+    if (!TDataSwap::Plausible(unpacked.content) || TDataSwap::Pack(unpacked.content) != file)
+        return false;
+    // Imported over other records: the files are the file's tables, and they load whole.
+    Clear();
+    Write(QString::fromLatin1(TDataBase::LotsFile), QByteArray(TRecord::Size, 'L'));
+    Write(QString::fromLatin1(TDataBase::WalletsFile), QByteArray(TWallet::Size * 2, 'W'));
+    const QString exchange = QDir(Folder()).filePath(QStringLiteral("dane.bt"));
+    Write(QStringLiteral("dane.bt"), file);
+    if (!TDataSwap(exchange).ImportData(Folder()))
+        return false;
+    if (Read(QString::fromLatin1(TDataBase::LotsFile)) != unpacked.content.lots ||
+        Read(QString::fromLatin1(TDataBase::TransactionsFile)) != unpacked.content.transactions ||
+        Read(QString::fromLatin1(TDataBase::WalletsFile)) != unpacked.content.wallets)
+        return false;
+    TDataBase db(Folder());
+    db.Abandon();
+    return !db.readOnly() && db.GetCount() * TRecord::Size == unpacked.content.lots.size() &&
+           db.GetTransactionCount() * TRecord::Size == unpacked.content.transactions.size() &&
+           db.GetWalletCount() * TWallet::Size == unpacked.content.wallets.size();
 }
 
 } // namespace fuzz

@@ -19,4 +19,19 @@ bool RecordFiles(QByteArrayView data);
 // A tarvset.ini, loaded, written to and loaded again.
 bool SettingsFile(QByteArrayView data);
 
+// A chart answer: byte 0 picks the decimal separator, the encoding and the kind (a period
+// answer or an intraday one), the rest is the answer. The store, its scale and the read-outs.
+bool ChartAnswer(QByteArrayView data);
+
+// An archive answer: byte 0 picks the decimal separator, the number format, the encoding and
+// the list kind; the rest is the answer, normalised and made into rows.
+bool ArchiveAnswer(QByteArrayView data);
+
+// The NBP directory and a table file ("|NBP|" between them); byte 0 picks the day looked up.
+bool NbpTable(QByteArrayView data);
+
+// A ".bt" exchange file: byte 0 says whether the rest is the file or three record contents
+// ("|TRV|" between them) to pack; a file that checks is imported over record files and loaded.
+bool ExchangeFile(QByteArrayView data);
+
 } // namespace fuzz

@@ -1,5 +1,5 @@
-// A libFuzzer target: FUZZ_ENTRY names the entry of FuzzEntries.h it runs.
-#include "FuzzEntries.h"
+// A libFuzzer target: FUZZ_ENTRY names the entry it runs, FUZZ_HEADER the header declaring it.
+#include FUZZ_HEADER
 
 #include <cstdint>
 #include <cstdlib>
