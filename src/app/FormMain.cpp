@@ -38,6 +38,7 @@
 #include "ui/Pictures.h"
 #include "ui/Setup.h"
 #include "ui/Themes.h"
+#include "ui/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -679,11 +680,17 @@ void TFormMain::connectCommands() {
     onAction("TrayArchiwum", &TFormMain::ToolButton11Click);
     onAction("KursywalutNBP1", &TFormMain::KursywalutNBP1Click);
     onAction("Historiazmian1", &TFormMain::Historiazmian1Click);
-    connect(action(QStringLiteral("Aktualizacjaprogramu1")), &QAction::triggered, this,
-            [this] { UpdateCheck(true); });
-    connect(TimerUpDate, &QTimer::timeout, this, [this] {
+    // An installed copy is updated by the package manager: no command, no timed check.
+    const bool selfUpdate = feed::SelfUpdateOffered(QCoreApplication::applicationDirPath());
+    QAction* updateAction = action(QStringLiteral("Aktualizacjaprogramu1"));
+    updateAction->setEnabled(selfUpdate);
+    if (!selfUpdate)
+        updateAction->setStatusTip(QStringLiteral(
+            "Program zainstalowany w systemie aktualizuje menedżer pakietów."));
+    connect(updateAction, &QAction::triggered, this, [this] { UpdateCheck(true); });
+    connect(TimerUpDate, &QTimer::timeout, this, [this, selfUpdate] {
         TimerUpDate->stop();
-        if (feed::AutomaticCheckRuns(State.Settings.Update))
+        if (feed::AutomaticCheckRuns(State.Settings.Update, selfUpdate))
             UpdateCheck(false);
     });
 
@@ -744,10 +751,8 @@ void TFormMain::showState() {
 void TFormMain::readSettings() {
     const MainSettings& settings = State.Settings;
     applyColumnWidths();
-    if (!FActivated || !isVisible()) {
-        move(settings.Left, settings.Top);
-        resize(settings.Width, settings.Height);
-    }
+    // Also on a re-initialisation: the window goes where the settings now say.
+    ui::RestoreGeometry(this, QRect(settings.Left, settings.Top, settings.Width, settings.Height));
     // A view or sort column that no list has (a damaged file) gives the default.
     Index = views::IsView(settings.TabSet) ? settings.TabSet : views::DefaultView;
     Sort = settings.Sort >= 0 && settings.Sort < views::CompanyColumnCount ? settings.Sort : 0;
@@ -851,7 +856,7 @@ void TFormMain::storeSettings() {
     settings.SortIndex = SortIndex;
     settings.Direction1 = Direction1;
     settings.Direction2 = Direction2;
-    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QRect g = ui::StoredGeometry(this);
     settings.Left = g.x();
     settings.Top = g.y();
     settings.Width = g.width();
