@@ -4,7 +4,7 @@
 #include "data/DataBase.h"
 #include "feed/Feed.h"
 #include "platform/Ui.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -85,11 +85,11 @@ void Rebuild(benchmark::State& state, int view) {
     form.Index = view;
     form.Data = feed::Normalise(allCompanies(), programState.Separator);
     form.GetData(-1);
-    if (form.ListView->topLevelItemCount() < Lots)
+    if (form.ListView->rowCount() < Lots)
         state.SkipWithError("the lots are not listed");
     for (auto _ : state)
         form.GetData(-1);
-    state.counters["rows"] = form.ListView->topLevelItemCount();
+    state.counters["rows"] = form.ListView->rowCount();
     programState.Net = false;
     platform::setMessageResponder({});
 }

@@ -1,6 +1,7 @@
 #include "app/FormMain.h"
 
 #include "alerts/AlertCenter.h"
+#include "app/QuoteModel.h"
 #include "app/Welcome.h"
 #include "archive/FormArchive.h"
 #include "chart/Chart.h"
@@ -33,10 +34,10 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FreeDay.h"
 #include "ui/Hint.h"
-#include "ui/ListView.h"
 #include "ui/Mnemonics.h"
 #include "ui/Pictures.h"
 #include "ui/Setup.h"
+#include "ui/TableView.h"
 #include "ui/Themes.h"
 #include "ui/WindowGeometry.h"
 
@@ -130,16 +131,153 @@ QToolButton* TFormMain::button(const QString& name) const {
     return findChild<QToolButton*>(name);
 }
 
-QAction* TFormMain::addAction(QMenu* menu, const QString& name, const QString& caption,
-                              const QKeySequence& shortcut) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
+// The commands of the window, one row each: object name, caption, shortcut and handler. The
+// menus, the tool bars, the list popups and the tray menu are laid out from these rows; a
+// command is reached by its object name only where a layout names it, and an unknown name
+// stops the program at once (every window test builds the window).
+struct TFormMain::CommandRow {
+    const char* menu; // object name of the menu it appears in; nullptr: a popup's own entry
+    const char* name; // nullptr: a separator
+    const char* caption;
+    const char* shortcut;
+    void (TFormMain::*handler)();
+};
+
+const std::vector<TFormMain::CommandRow>& TFormMain::commandTable() {
+    using F = TFormMain;
+    static const std::vector<CommandRow> rows = {
+        {"Plik1", "Zapisdanych1", "&Zapis danych do pliku...", "", &F::Zapisdanych1Click},
+        {"Plik1", "Odczytdanych1", "&Odczyt danych z pliku...", "", &F::Odczytdanych1Click},
+        {"Plik1", nullptr, nullptr, nullptr, nullptr},
+        // Ctrl+P belongs to "&Ustawienia...", which comes first in this menu.
+        {"Plik1", "Ustawienia1", "&Ustawienia...", "Ctrl+P", &F::Ustawienia1Click},
+        {"Plik1", nullptr, nullptr, nullptr, nullptr},
+        {"Plik1", "Eksportuj", "&Eksportuj...", "Ctrl+E", &F::EksportujClick},
+        {"Plik1", "Drukuj", "&Drukuj...", "", &F::DrukujClick},
+        {"Plik1", "Podgldwydruku1", "&Podgląd wydruku...", "", &F::Podgldwydruku1Click},
+        {"Plik1", nullptr, nullptr, nullptr, nullptr},
+        {"Plik1", "Zakocz1", "&Zakończ", "Alt+F4", &F::Zakocz1Click},
+
+        {"Dane1", "Odwie1", "&Odśwież", "F5", &F::TimerTimer},
+
+        {"Transakcje1", "Kupudziay1", "&Kup udziały zaznaczonej spółki...", "",
+         &F::ToolButton2Click},
+        {"Transakcje1", "Sprzedajudziay1", "&Sprzedaj udziały zaznaczonej spółki...", "Del",
+         &F::ToolButton3Click},
+        {"Transakcje1", "Edycjatransakcjizakupu1", "&Edycja transakcji zakupu...", "F2",
+         &F::ToolButton4Click},
+        {"Transakcje1", nullptr, nullptr, nullptr, nullptr},
+        {"Transakcje1", "Historiatransakcji1", "&Historia transakcji...", "",
+         &F::SpeedButton20Click},
+        {"Transakcje1", "Pit381", "&Rozliczenie roczne PIT-38 (symulacja)...", "", &F::Pit381Click},
+        {"Transakcje1", "Kalkulatorpotencjalnychzyskw1", "&Kalkulator potencjalnych zysków...",
+         "Ctrl+K", &F::SpeedButton18Click},
+        {"Transakcje1", nullptr, nullptr, nullptr, nullptr},
+        // Ctrl+W belongs to "&Pokaż wykres...", which comes first in the menu bar.
+        {"Transakcje1", "Pokawykres1", "&Pokaż wykres...", "Ctrl+W", &F::ToolButton5Click},
+        {"Transakcje1", "Przebieginwestycji1", "Przebie&g inwestycji...", "Ctrl+G",
+         &F::Przebieginwestycji1Click},
+        {"Transakcje1", nullptr, nullptr, nullptr, nullptr},
+        {"Transakcje1", "Ustawalert1", "Ustaw &alert dla zaznaczonej spółki...", "Ctrl+L",
+         &F::Ustawalert1Click},
+        {"Transakcje1", "Usualert1", "&Usuń alert...", "Ctrl+U", &F::Usualert1Click},
+
+        {"Portfele1", "Utwrznowyportfel1", "&Utwórz nowy portfel...", "", &F::SpeedButton7Click},
+        {"Portfele1", "Edytujbiecyportfel1", "&Edytuj bieżący portfel...", "",
+         &F::SpeedButton19Click},
+        {"Portfele1", "Zlikwidujbiecyportfel1", "&Zlikwiduj bieżący portfel...", "",
+         &F::SpeedButton8Click},
+        {"Portfele1", nullptr, nullptr, nullptr, nullptr},
+
+        {"Narzdzia1", "Notowaniaarchiwalne1", "&Notowania archiwalne...", "",
+         &F::ToolButton11Click},
+        {"Narzdzia1", "KursywalutNBP1", "Kursy &walut NBP...", "", &F::KursywalutNBP1Click},
+        {"Narzdzia1", "Strukturaportfela1", "&Struktura portfela...", "Ctrl+S",
+         &F::Strukturaportfela1Click},
+
+        {"Pomoc1", "Spistreci1", "&Spis treści...", "F1", &F::ToolButton9Click},
+        {"Pomoc1", "Poradadnia1", "Po&rada dnia...", "", &F::Poradadnia1Click},
+        {"Pomoc1", "Dnibezsesji1", "Dni &bez sesji giełdowych...", "", &F::L_SesjaClick},
+        {"Pomoc1", nullptr, nullptr, nullptr, nullptr},
+        {"Pomoc1", "Aktualizacjaprogramu1", "&Aktualizacja programu...", "",
+         &F::Aktualizacjaprogramu1Click},
+        {"Pomoc1", "Historiazmian1", "Historia zmian w programie...", "", &F::Historiazmian1Click},
+        {"Pomoc1", nullptr, nullptr, nullptr, nullptr},
+        {"Pomoc1", "Stronawww1", "Strona &www producenta programu...", "", &F::Stronawww1Click},
+        {"Pomoc1", "Zgobd1", "Zgłoś błąd...", "", &F::Zgobd1Click},
+        {"Pomoc1", "Zasugerujnowopcj1", "Zasugeruj nową opcję...", "", &F::Zasugerujnowopcj1Click},
+        {"Pomoc1", nullptr, nullptr, nullptr, nullptr},
+        {"Pomoc1", "Oprogramie1", "&O programie...", "Ctrl+A", &F::Oprogramie1Click},
+
+        // The popups' and the tray's own entries.
+        {"PopupMenu1", "Kalklulatorpotencjalnychzyskw1", "Kalklulator potencjalnych &zysków...", "",
+         &F::SpeedButton18Click},
+        {"PopupMenu1", "Pokawykreszaznaczonejspki1", "Pokaż &wykres zaznaczonej spółki...", "",
+         &F::ToolButton5Click},
+        {"PopupMenu2", "Iddonotowania1", "Idź do &notowania zaznaczonego indeksu...", "",
+         &F::ListView1DblClick},
+        {"PopupMenu2", "Pokawykreszaznaczonegoindeksu1", "Pokaż &wykres zaznaczonego indeksu...",
+         "", &F::ToolButton5Click},
+        {"PopupMenuTray", "Pokaokno1", "Pokaż okno aplikacji Brenvo Tarvelio", "",
+         &F::TrayIconClick},
+        {"PopupMenuTray", nullptr, nullptr, nullptr, nullptr},
+        {"PopupMenuTray", "TrayHistoria", "Historia transakcji", "", &F::SpeedButton20Click},
+        {"PopupMenuTray", "TrayArchiwum", "Notowania archiwalne", "", &F::ToolButton11Click},
+        {"PopupMenuTray", nullptr, nullptr, nullptr, nullptr},
+        {"PopupMenuTray", "TrayPomoc", "Pomoc", "", &F::ToolButton9Click},
+        {"PopupMenuTray", nullptr, nullptr, nullptr, nullptr},
+        {"PopupMenuTray", "TrayZakoncz", "Zakończ działanie aplikacji", "", &F::Zakocz1Click},
+    };
+    return rows;
+}
+
+QAction* TFormMain::requireAction(const char* name) const {
+    QAction* a = action(QString::fromLatin1(name));
+    if (!a)
+        qFatal("No command named %s", name);
+    return a;
+}
+
+QAction* TFormMain::makeCommand(QMenu* menu, const char* name, const char* caption,
+                                const char* shortcut) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (shortcut && *shortcut) {
+        a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     menu->addAction(a);
     return a;
+}
+
+QAction* TFormMain::addCommand(QMenu* menu, const CommandRow& row) {
+    QAction* a = makeCommand(menu, row.name, row.caption, row.shortcut);
+    // A command without its handler is shown disabled, never as a silent no-op.
+    if (row.handler)
+        connect(a, &QAction::triggered, this, row.handler);
+    else
+        a->setEnabled(false);
+    return a;
+}
+
+void TFormMain::addCommands(QMenu* menu) {
+    for (const CommandRow& row : commandTable()) {
+        if (menu->objectName() != QLatin1String(row.menu))
+            continue;
+        if (row.name)
+            addCommand(menu, row);
+        else
+            menu->addSeparator();
+    }
+}
+
+void TFormMain::addShared(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (name)
+            menu->addAction(requireAction(name));
+        else
+            menu->addSeparator();
+    }
 }
 
 QToolButton* TFormMain::addToolButton(QWidget* bar, const QString& name, const QString& caption,
@@ -168,30 +306,33 @@ void TFormMain::buildUi() {
     layout->setContentsMargins(2, 2, 2, 0);
     layout->setSpacing(2);
 
-    ListView = new TListView(central);
+    // Alignment of the columns: names left, short name centred, numbers right.
+    QList<Qt::Alignment> companyAlignment, indexAlignment;
+    for (int c = 0; c < views::CompanyColumnCount; ++c)
+        companyAlignment.push_back(((c == views::CName || c >= views::CId) ? Qt::AlignLeft
+                                    : c == views::CShort                   ? Qt::AlignHCenter
+                                                                           : Qt::AlignRight) |
+                                   Qt::AlignVCenter);
+    for (int c = 0; c < views::IndexColumnCount; ++c)
+        indexAlignment.push_back((c == views::IName ? Qt::AlignLeft : Qt::AlignRight) |
+                                 Qt::AlignVCenter);
+    FCompanyModel = new TQuoteModel(CompanyCaptions, companyAlignment, this);
+    FIndexModel = new TQuoteModel(IndexCaptions, indexAlignment, this);
+    ListView = new TTableView(central);
     ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setColumns(CompanyCaptions);
+    ListView->setModel(FCompanyModel);
     ListView->setColumnDefaults(QList<int>(MainSettings::DefaultCompanyWidths.begin(),
                                            MainSettings::DefaultCompanyWidths.end()),
                                 MainSettings::CompanyColumnSamples());
-    ListView->setImages(pictures::RowIcons());
-    ListView1 = new TListView(central);
+    ListView1 = new TTableView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumns(IndexCaptions);
+    ListView1->setModel(FIndexModel);
     ListView1->setColumnDefaults(QList<int>(MainSettings::DefaultIndexWidths.begin(),
                                             MainSettings::DefaultIndexWidths.end()),
                                  MainSettings::IndexColumnSamples());
-    ListView1->setImages(pictures::RowIcons());
-    // Alignment of the columns: names left, short name centred, numbers right.
-    for (int c = 0; c < CompanyCaptions.size(); ++c) {
-        const Qt::Alignment a = (c == 0 || c >= 19) ? Qt::AlignLeft
-                                : c == 1            ? Qt::AlignHCenter
-                                                    : Qt::AlignRight;
-        ListView->headerItem()->setTextAlignment(c, a | Qt::AlignVCenter);
-    }
-    for (int c = 1; c < IndexCaptions.size(); ++c)
-        ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    for (TListView* list : {ListView, ListView1}) {
+    for (TQuoteModel* model : {FCompanyModel, FIndexModel})
+        model->setImages(pictures::RowIcons());
+    for (TTableView* list : {ListView, ListView1}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid "
                                            "palette(midlight); border-bottom: 1px solid "
@@ -221,26 +362,16 @@ void TFormMain::buildUi() {
 
 void TFormMain::buildMenus() {
     QMenuBar* bar = menuBar();
+    auto addMenu = [&](const char* name, const char* caption) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    addCommands(addMenu("Plik1", "&Plik"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("&Plik"));
-    file->setObjectName(QStringLiteral("Plik1"));
-    addAction(file, QStringLiteral("Zapisdanych1"), QStringLiteral("&Zapis danych do pliku..."));
-    addAction(file, QStringLiteral("Odczytdanych1"), QStringLiteral("&Odczyt danych z pliku..."));
-    file->addSeparator();
-    addAction(file, QStringLiteral("Ustawienia1"), QStringLiteral("&Ustawienia..."),
-              QKeySequence(QStringLiteral("Ctrl+P")));
-    file->addSeparator();
-    addAction(file, QStringLiteral("Eksportuj"), QStringLiteral("&Eksportuj..."),
-              QKeySequence(QStringLiteral("Ctrl+E")));
-    // Ctrl+P belongs to "&Ustawienia...", which comes first in this menu.
-    addAction(file, QStringLiteral("Drukuj"), QStringLiteral("&Drukuj..."));
-    addAction(file, QStringLiteral("Podgldwydruku1"), QStringLiteral("&Podgląd wydruku..."));
-    file->addSeparator();
-    addAction(file, QStringLiteral("Zakocz1"), QStringLiteral("&Zakończ"),
-              QKeySequence(QStringLiteral("Alt+F4")));
-
-    QMenu* data = bar->addMenu(QStringLiteral("&Dane"));
-    data->setObjectName(QStringLiteral("Dane1"));
+    // "&Dane": the views (each entry carries its view number), the two sort menus (each entry
+    // its column), refresh.
+    QMenu* data = addMenu("Dane1", "&Dane");
     const struct {
         const char* name;
         const char* caption;
@@ -253,21 +384,16 @@ void TFormMain::buildMenus() {
         {"NewConnect1", "&NewConnect", 51, ""}, {"Mojeinwestycje1", "M&oje inwestycje", 14, "F11"},
     };
     for (const auto& v : views) {
-        QAction* a = addAction(data, QString::fromLatin1(v.name), QString::fromUtf8(v.caption),
-                               QKeySequence(QString::fromLatin1(v.key)));
+        QAction* a = makeCommand(data, v.name, v.caption, v.key);
         a->setData(v.tag);
+        connect(a, &QAction::triggered, this, [this, view = v.tag] { WIG20Click(view); });
     }
     data->addSeparator();
     Sortowanie1 = data->addMenu(QStringLiteral("Sort&owanie"));
     Sortowanie1->setObjectName(QStringLiteral("Sortowanie1"));
+    Sortowanie1->menuAction()->setObjectName(QStringLiteral("Sortowanie1Item"));
     const char* indexSorts[] = {"Nazwa indeksu", "Czas ost.publ.", "TWI",     "Wartość", "Zmiana %",
                                 "Otw.portf. %",  "Ilość",          "Wartość", "Zysk",    "Zysk %"};
-    for (int k = 0; k < 10; ++k) {
-        QAction* a = addAction(Sortowanie1, QStringLiteral("SortIndex%1").arg(k),
-                               QString::fromUtf8(indexSorts[k]));
-        a->setData(k);
-    }
-    Sortowanie1->menuAction()->setObjectName(QStringLiteral("Sortowanie1Item"));
     Sortowanie2 = data->addMenu(QStringLiteral("Sort&owanie"));
     Sortowanie2->setObjectName(QStringLiteral("Sortowanie2"));
     Sortowanie2->menuAction()->setObjectName(QStringLiteral("Sortowanie2Item"));
@@ -290,83 +416,27 @@ void TFormMain::buildMenus() {
                                   "Z&ysk nominalny",
                                   "Zysk proc&entowy",
                                   "&Portfel"};
-    for (int k = 0; k < 19; ++k) {
-        QAction* a = addAction(Sortowanie2, QStringLiteral("Sort%1").arg(k),
-                               QString::fromUtf8(companySorts[k]));
-        a->setData(k);
-    }
+    auto addSorts = [this](QMenu* menu, const char* prefix, const auto& captions,
+                           void (TFormMain::*sort)(int)) {
+        int column = 0;
+        for (const char* caption : captions) {
+            const QByteArray name = prefix + QByteArray::number(column);
+            QAction* a = makeCommand(menu, name.constData(), caption, "");
+            a->setData(column);
+            connect(a, &QAction::triggered, this, [this, sort, column] { (this->*sort)(column); });
+            ++column;
+        }
+    };
+    addSorts(Sortowanie1, "SortIndex", indexSorts, &TFormMain::ListView1ColumnClick);
+    addSorts(Sortowanie2, "Sort", companySorts, &TFormMain::ListViewColumnClick);
     data->addSeparator();
-    addAction(data, QStringLiteral("Odwie1"), QStringLiteral("&Odśwież"), QKeySequence(Qt::Key_F5));
+    addCommands(data);
 
-    QMenu* trade = bar->addMenu(QStringLiteral("&Transakcje"));
-    trade->setObjectName(QStringLiteral("Transakcje1"));
-    addAction(trade, QStringLiteral("Kupudziay1"),
-              QStringLiteral("&Kup udziały zaznaczonej spółki..."));
-    addAction(trade, QStringLiteral("Sprzedajudziay1"),
-              QStringLiteral("&Sprzedaj udziały zaznaczonej spółki..."),
-              QKeySequence(Qt::Key_Delete));
-    addAction(trade, QStringLiteral("Edycjatransakcjizakupu1"),
-              QStringLiteral("&Edycja transakcji zakupu..."), QKeySequence(Qt::Key_F2));
-    trade->addSeparator();
-    addAction(trade, QStringLiteral("Historiatransakcji1"),
-              QStringLiteral("&Historia transakcji..."));
-    addAction(trade, QStringLiteral("Pit381"),
-              QStringLiteral("&Rozliczenie roczne PIT-38 (symulacja)..."));
-    addAction(trade, QStringLiteral("Kalkulatorpotencjalnychzyskw1"),
-              QStringLiteral("&Kalkulator potencjalnych zysków..."),
-              QKeySequence(QStringLiteral("Ctrl+K")));
-    trade->addSeparator();
-    addAction(trade, QStringLiteral("Pokawykres1"), QStringLiteral("&Pokaż wykres..."),
-              QKeySequence(QStringLiteral("Ctrl+W")));
-    addAction(trade, QStringLiteral("Przebieginwestycji1"),
-              QStringLiteral("Przebie&g inwestycji..."), QKeySequence(QStringLiteral("Ctrl+G")));
-    trade->addSeparator();
-    addAction(trade, QStringLiteral("Ustawalert1"),
-              QStringLiteral("Ustaw &alert dla zaznaczonej spółki..."),
-              QKeySequence(QStringLiteral("Ctrl+L")));
-    addAction(trade, QStringLiteral("Usualert1"), QStringLiteral("&Usuń alert..."),
-              QKeySequence(QStringLiteral("Ctrl+U")));
-
-    PortfolioMenu = bar->addMenu(QStringLiteral("Po&rtfele"));
-    PortfolioMenu->setObjectName(QStringLiteral("Portfele1"));
-    addAction(PortfolioMenu, QStringLiteral("Utwrznowyportfel1"),
-              QStringLiteral("&Utwórz nowy portfel..."));
-    addAction(PortfolioMenu, QStringLiteral("Edytujbiecyportfel1"),
-              QStringLiteral("&Edytuj bieżący portfel..."));
-    addAction(PortfolioMenu, QStringLiteral("Zlikwidujbiecyportfel1"),
-              QStringLiteral("&Zlikwiduj bieżący portfel..."));
-    PortfolioMenu->addSeparator();
-
-    QMenu* tools = bar->addMenu(QStringLiteral("&Narzędzia"));
-    tools->setObjectName(QStringLiteral("Narzdzia1"));
-    addAction(tools, QStringLiteral("Notowaniaarchiwalne1"),
-              QStringLiteral("&Notowania archiwalne..."));
-    // Ctrl+W belongs to "&Pokaż wykres...", which comes first in the menu bar.
-    addAction(tools, QStringLiteral("KursywalutNBP1"), QStringLiteral("Kursy &walut NBP..."));
-    addAction(tools, QStringLiteral("Strukturaportfela1"), QStringLiteral("&Struktura portfela..."),
-              QKeySequence(QStringLiteral("Ctrl+S")));
-
-    QMenu* help = bar->addMenu(QStringLiteral("Pomo&c"));
-    help->setObjectName(QStringLiteral("Pomoc1"));
-    addAction(help, QStringLiteral("Spistreci1"), QStringLiteral("&Spis treści..."),
-              QKeySequence(Qt::Key_F1));
-    addAction(help, QStringLiteral("Poradadnia1"), QStringLiteral("Po&rada dnia..."));
-    addAction(help, QStringLiteral("Dnibezsesji1"), QStringLiteral("Dni &bez sesji giełdowych..."));
-    help->addSeparator();
-    addAction(help, QStringLiteral("Aktualizacjaprogramu1"),
-              QStringLiteral("&Aktualizacja programu..."));
-    addAction(help, QStringLiteral("Historiazmian1"),
-              QStringLiteral("Historia zmian w programie..."));
-    help->addSeparator();
-    addAction(help, QStringLiteral("Stronawww1"),
-              QStringLiteral("Strona &www producenta programu..."));
-    addAction(help, QStringLiteral("Zgobd1"), QStringLiteral("Zgłoś błąd..."));
-    addAction(help, QStringLiteral("Zasugerujnowopcj1"), QStringLiteral("Zasugeruj nową opcję..."));
-    help->addSeparator();
-    addAction(help, QStringLiteral("Oprogramie1"), QStringLiteral("&O programie..."),
-              QKeySequence(QStringLiteral("Ctrl+A")));
-
-    connect(action(QStringLiteral("Zakocz1")), &QAction::triggered, this, &QWidget::close);
+    addCommands(addMenu("Transakcje1", "&Transakcje"));
+    PortfolioMenu = addMenu("Portfele1", "Po&rtfele");
+    addCommands(PortfolioMenu);
+    addCommands(addMenu("Narzdzia1", "&Narzędzia"));
+    addCommands(addMenu("Pomoc1", "Pomo&c"));
 }
 
 void TFormMain::buildToolBars() {
@@ -390,29 +460,39 @@ void TFormMain::buildToolBars() {
         const char* name;
         const char* caption;
         Tool tool;
+        void (TFormMain::*handler)();
         bool separatorAfter;
     } buttons[] = {
-        {"ToolButton2", "&Zakup\rakcji", Tool::Buy, false},
-        {"ToolButton3", "&Sprzedaż\rakcji", Tool::Sell, false},
-        {"ToolButton4", "&Edycja\rtransakcji", Tool::EditTransaction, false},
-        {"SpeedButton18", "Ka&lkulator\rzysków", Tool::Calculator, false},
-        {"ToolButton5", "&Wykres\rspółki", Tool::Chart, true},
-        {"SpeedButton20", "&Historia\rtransakcji", Tool::History, false},
-        {"ToolButton11", "Notowania\r&archiwalne", Tool::Archive, true},
-        {"SpeedButton7", "&Utwórz\rportfel", Tool::NewWallet, false},
-        {"SpeedButton19", "&Edytuj\rportfel", Tool::EditWallet, false},
-        {"SpeedButton8", "&Zlikwiduj\rportfel", Tool::DeleteWallet, true},
-        {"ToolButton8", "&Ustawienia\rprogramu", Tool::Settings, false},
-        {"ToolButton9", "System\r&pomocy", Tool::Help, false},
+        {"ToolButton2", "&Zakup\rakcji", Tool::Buy, &TFormMain::ToolButton2Click, false},
+        {"ToolButton3", "&Sprzedaż\rakcji", Tool::Sell, &TFormMain::ToolButton3Click, false},
+        {"ToolButton4", "&Edycja\rtransakcji", Tool::EditTransaction, &TFormMain::ToolButton4Click,
+         false},
+        {"SpeedButton18", "Ka&lkulator\rzysków", Tool::Calculator, &TFormMain::SpeedButton18Click,
+         false},
+        {"ToolButton5", "&Wykres\rspółki", Tool::Chart, &TFormMain::ToolButton5Click, true},
+        {"SpeedButton20", "&Historia\rtransakcji", Tool::History, &TFormMain::SpeedButton20Click,
+         false},
+        {"ToolButton11", "Notowania\r&archiwalne", Tool::Archive, &TFormMain::ToolButton11Click,
+         true},
+        {"SpeedButton7", "&Utwórz\rportfel", Tool::NewWallet, &TFormMain::SpeedButton7Click, false},
+        {"SpeedButton19", "&Edytuj\rportfel", Tool::EditWallet, &TFormMain::SpeedButton19Click,
+         false},
+        {"SpeedButton8", "&Zlikwiduj\rportfel", Tool::DeleteWallet, &TFormMain::SpeedButton8Click,
+         true},
+        {"ToolButton8", "&Ustawienia\rprogramu", Tool::Settings, &TFormMain::Ustawienia1Click,
+         false},
+        {"ToolButton9", "System\r&pomocy", Tool::Help, &TFormMain::ToolButton9Click, false},
     };
     for (const auto& b : buttons) {
-        addToolButton(tools, QString::fromLatin1(b.name), twoLines(b.caption),
-                      pictures::ToolIcon(b.tool));
+        QToolButton* button = addToolButton(tools, QString::fromLatin1(b.name), twoLines(b.caption),
+                                            pictures::ToolIcon(b.tool));
+        connect(button, &QToolButton::clicked, this, b.handler);
         if (b.separatorAfter)
             tools->addSeparator();
     }
     addToolBarBreak();
 
+    // The view buttons carry their view number.
     QToolBar* views = addToolBar(QStringLiteral("Widoki"));
     views->setObjectName(QStringLiteral("ToolBar2"));
     views->setMovable(false);
@@ -445,6 +525,7 @@ void TFormMain::buildToolBars() {
         tb->setCheckable(true);
         tb->setAutoExclusive(true);
         tb->setProperty("tag", b.tag);
+        connect(tb, &QToolButton::clicked, this, [this, view = b.tag] { ToolButton14Click(view); });
     }
 }
 
@@ -513,61 +594,33 @@ void TFormMain::buildStatusBar() {
 void TFormMain::buildTray() {
     TrayMenu = new QMenu(this);
     TrayMenu->setObjectName(QStringLiteral("PopupMenuTray"));
-    QAction* show = addAction(TrayMenu, QStringLiteral("Pokaokno1"),
-                              QStringLiteral("Pokaż okno aplikacji Brenvo Tarvelio"));
-    TrayMenu->addSeparator();
-    addAction(TrayMenu, QStringLiteral("TrayHistoria"), QStringLiteral("Historia transakcji"));
-    addAction(TrayMenu, QStringLiteral("TrayArchiwum"), QStringLiteral("Notowania archiwalne"));
-    TrayMenu->addSeparator();
-    addAction(TrayMenu, QStringLiteral("TrayPomoc"), QStringLiteral("Pomoc"));
-    TrayMenu->addSeparator();
-    QAction* quit = addAction(TrayMenu, QStringLiteral("TrayZakoncz"),
-                              QStringLiteral("Zakończ działanie aplikacji"));
+    addCommands(TrayMenu);
     TrayIcon = new QSystemTrayIcon(QIcon(pictures::ProgramPicture(32)), this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setToolTip(QStringLiteral("Brenvo Tarvelio"));
     TrayIcon->setContextMenu(TrayMenu);
-    connect(show, &QAction::triggered, this, &TFormMain::TrayIconClick);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     TrayIconClick();
             });
-    connect(quit, &QAction::triggered, this, &QWidget::close);
 }
 
 void TFormMain::buildPopups() {
     // Company list: the commands on the selected company, the portfolio commands, refresh.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(action(QStringLiteral("Kupudziay1")));
-    PopupMenu1->addAction(action(QStringLiteral("Sprzedajudziay1")));
-    PopupMenu1->addAction(action(QStringLiteral("Edycjatransakcjizakupu1")));
-    PopupMenu1->addSeparator();
-    addAction(PopupMenu1, QStringLiteral("Kalklulatorpotencjalnychzyskw1"),
-              QStringLiteral("Kalklulator potencjalnych &zysków..."));
-    addAction(PopupMenu1, QStringLiteral("Pokawykreszaznaczonejspki1"),
-              QStringLiteral("Pokaż &wykres zaznaczonej spółki..."));
-    PopupMenu1->addAction(action(QStringLiteral("Przebieginwestycji1")));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(action(QStringLiteral("Ustawalert1")));
-    PopupMenu1->addAction(action(QStringLiteral("Usualert1")));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(action(QStringLiteral("Utwrznowyportfel1")));
-    PopupMenu1->addAction(action(QStringLiteral("Edytujbiecyportfel1")));
-    PopupMenu1->addAction(action(QStringLiteral("Zlikwidujbiecyportfel1")));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(action(QStringLiteral("Odwie1")));
+    addShared(PopupMenu1, {"Kupudziay1", "Sprzedajudziay1", "Edycjatransakcjizakupu1", nullptr});
+    addCommands(PopupMenu1);
+    addShared(PopupMenu1, {"Przebieginwestycji1", nullptr, "Ustawalert1", "Usualert1", nullptr,
+                           "Utwrznowyportfel1", "Edytujbiecyportfel1", "Zlikwidujbiecyportfel1",
+                           nullptr, "Odwie1"});
 
     // Index list: the index's own view, its chart, refresh.
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    addAction(PopupMenu2, QStringLiteral("Iddonotowania1"),
-              QStringLiteral("Idź do &notowania zaznaczonego indeksu..."));
-    addAction(PopupMenu2, QStringLiteral("Pokawykreszaznaczonegoindeksu1"),
-              QStringLiteral("Pokaż &wykres zaznaczonego indeksu..."));
-    PopupMenu2->addSeparator();
-    PopupMenu2->addAction(action(QStringLiteral("Odwie1")));
+    addCommands(PopupMenu2);
+    addShared(PopupMenu2, {nullptr, "Odwie1"});
 
     connect(ListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView->viewport()->mapToGlobal(at)); });
@@ -577,141 +630,85 @@ void TFormMain::buildPopups() {
 }
 
 void TFormMain::connectCommands() {
-    auto onAction = [this](const char* name, auto handler) {
-        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
-    auto onButton = [this](const char* name, auto handler) {
-        connect(button(QString::fromLatin1(name)), &QToolButton::clicked, this, handler);
-    };
-
-    // Views: the index buttons and the "&Dane" entries carry the view number.
-    for (QToolButton* b : findChildren<QToolButton*>()) {
-        const QVariant tag = b->property("tag");
-        if (tag.isValid())
-            connect(b, &QToolButton::clicked, this,
-                    [this, view = tag.toInt()] { ToolButton14Click(view); });
-    }
-    for (const char* name : {"IndeksyGPW1", "WIG20", "WIG301", "mWIG401", "sWIG801", "WIG1",
-                             "NewConnect1", "Mojeinwestycje1"}) {
-        QAction* a = action(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this,
-                [this, view = a->data().toInt()] { WIG20Click(view); });
-    }
-    // Sorting: header clicks and the two sort menus (their entries carry the column number).
-    connect(ListView, &TListView::headerClicked, this, &TFormMain::ListViewColumnClick);
-    connect(ListView1, &TListView::headerClicked, this, &TFormMain::ListView1ColumnClick);
-    for (QAction* a : Sortowanie2->actions())
-        connect(a, &QAction::triggered, this,
-                [this, column = a->data().toInt()] { ListViewColumnClick(column); });
-    for (QAction* a : Sortowanie1->actions())
-        connect(a, &QAction::triggered, this,
-                [this, column = a->data().toInt()] { ListView1ColumnClick(column); });
+    // Sorting by a click on a header.
+    connect(ListView, &TTableView::headerClicked, this, &TFormMain::ListViewColumnClick);
+    connect(ListView1, &TTableView::headerClicked, this, &TFormMain::ListView1ColumnClick);
 
     // The chooser and the lists.
     connect(ComboBox, &QComboBox::activated, this, &TFormMain::ComboBoxChange);
-    connect(ListView, &QTreeWidget::itemSelectionChanged, this, &TFormMain::ListViewSelectItem);
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFormMain::ListView1SelectItem);
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TFormMain::ListViewDblClick);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TFormMain::ListView1DblClick);
+    connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMain::ListViewSelectItem);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMain::ListView1SelectItem);
+    // Resetting a model drops the selection without a selectionChanged.
+    connect(FCompanyModel, &QAbstractItemModel::modelReset, this, &TFormMain::ListViewSelectItem);
+    connect(FIndexModel, &QAbstractItemModel::modelReset, this, &TFormMain::ListView1SelectItem);
+    connect(ListView, &QAbstractItemView::doubleClicked, this, &TFormMain::ListViewDblClick);
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, &TFormMain::ListView1DblClick);
     ListView->installEventFilter(this);
     ListView1->installEventFilter(this);
-    for (QLabel* label : {L0, L1, L2, Image})
+    for (QLabel* label : {L0, L1, L2, Image, L_Sesja, ImageOpen, ImageClose})
         label->installEventFilter(this);
 
-    // Commands.
-    onButton("ToolButton2", &TFormMain::ToolButton2Click);
-    onAction("Kupudziay1", &TFormMain::ToolButton2Click);
-    onButton("ToolButton3", &TFormMain::ToolButton3Click);
-    onAction("Sprzedajudziay1", &TFormMain::ToolButton3Click);
-    onButton("ToolButton4", &TFormMain::ToolButton4Click);
-    onAction("Edycjatransakcjizakupu1", &TFormMain::ToolButton4Click);
-    onButton("SpeedButton18", &TFormMain::SpeedButton18Click);
-    onAction("Kalkulatorpotencjalnychzyskw1", &TFormMain::SpeedButton18Click);
-    onAction("Kalklulatorpotencjalnychzyskw1", &TFormMain::SpeedButton18Click);
-    onButton("SpeedButton7", &TFormMain::SpeedButton7Click);
-    onAction("Utwrznowyportfel1", &TFormMain::SpeedButton7Click);
-    onButton("SpeedButton19", &TFormMain::SpeedButton19Click);
-    onAction("Edytujbiecyportfel1", &TFormMain::SpeedButton19Click);
-    onButton("SpeedButton8", &TFormMain::SpeedButton8Click);
-    onAction("Zlikwidujbiecyportfel1", &TFormMain::SpeedButton8Click);
-    onAction("Odwie1", &TFormMain::TimerTimer);
-    onButton("ToolButton9", &TFormMain::ToolButton9Click);
-    onAction("Spistreci1", &TFormMain::ToolButton9Click);
-    onAction("TrayPomoc", &TFormMain::ToolButton9Click);
-    onAction("Stronawww1", &TFormMain::Stronawww1Click);
-    onAction("Zgobd1", &TFormMain::Zgobd1Click);
-    onAction("Zasugerujnowopcj1", &TFormMain::Zasugerujnowopcj1Click);
-    onAction("Iddonotowania1", &TFormMain::ListView1DblClick);
-    onAction("Eksportuj", &TFormMain::EksportujClick);
-    onAction("Drukuj", &TFormMain::DrukujClick);
-    onAction("Podgldwydruku1", &TFormMain::Podgldwydruku1Click);
-    onButton("SpeedButton20", &TFormMain::SpeedButton20Click);
-    onAction("Historiatransakcji1", &TFormMain::SpeedButton20Click);
-    onAction("TrayHistoria", &TFormMain::SpeedButton20Click);
-    onAction("Pit381", &TFormMain::Pit381Click);
-    onAction("Strukturaportfela1", [this] { RunDayList<TFormStruct>(*this, State, L3); });
-    onButton("ToolButton8", &TFormMain::Ustawienia1Click);
-    onAction("Ustawienia1", &TFormMain::Ustawienia1Click);
-    onAction("Poradadnia1", &TFormMain::Poradadnia1Click);
-    onAction("Dnibezsesji1", &TFormMain::L_SesjaClick);
-    onAction("Oprogramie1", &TFormMain::Oprogramie1Click);
-    onAction("Zapisdanych1", [this] {
-        storeSettings();
-        datafile::ExportCommand(State);
-    });
-    onAction("Odczytdanych1", [this] {
-        storeSettings();
-        datafile::ImportCommand(State);
-    });
-    for (QLabel* label : {L_Sesja, ImageOpen, ImageClose})
-        label->installEventFilter(this);
     connect(&State, &ProgramState::settingsChanged, this, &TFormMain::applySettings);
     connect(&State, &ProgramState::reloaded, this, [this] {
         if (!FLoading)
             showState();
     });
-    onButton("ToolButton5", &TFormMain::ToolButton5Click);
-    onAction("Pokawykres1", &TFormMain::ToolButton5Click);
-    onAction("Pokawykreszaznaczonejspki1", &TFormMain::ToolButton5Click);
-    onAction("Pokawykreszaznaczonegoindeksu1", &TFormMain::ToolButton5Click);
-    onAction("Przebieginwestycji1", &TFormMain::Przebieginwestycji1Click);
-    onButton("ToolButton11", &TFormMain::ToolButton11Click);
-    onAction("Notowaniaarchiwalne1", &TFormMain::ToolButton11Click);
-    onAction("TrayArchiwum", &TFormMain::ToolButton11Click);
-    onAction("KursywalutNBP1", &TFormMain::KursywalutNBP1Click);
-    onAction("Historiazmian1", &TFormMain::Historiazmian1Click);
     // An installed copy is updated by the package manager: no command, no timed check.
     const bool selfUpdate = feed::SelfUpdateOffered(QCoreApplication::applicationDirPath());
-    QAction* updateAction = action(QStringLiteral("Aktualizacjaprogramu1"));
-    updateAction->setEnabled(selfUpdate);
-    if (!selfUpdate)
-        updateAction->setStatusTip(QStringLiteral(
-            "Program zainstalowany w systemie aktualizuje menedżer pakietów."));
-    connect(updateAction, &QAction::triggered, this, [this] { UpdateCheck(true); });
+    if (!selfUpdate) {
+        QAction* update = action(QStringLiteral("Aktualizacjaprogramu1"));
+        update->setEnabled(false);
+        update->setStatusTip(
+            QStringLiteral("Program zainstalowany w systemie aktualizuje menedżer pakietów."));
+    }
     connect(TimerUpDate, &QTimer::timeout, this, [this, selfUpdate] {
         TimerUpDate->stop();
         if (feed::AutomaticCheckRuns(State.Settings.Update, selfUpdate))
             UpdateCheck(false);
     });
 
-    // Price alerts: the engine drives TimerAlert; its commands act on the selected company and
-    // a defined or removed alert rebuilds the rows (their alert mark).
-    auto* alertCenter = new TAlertCenter(State, this, TimerAlert);
-    alertCenter->setViewSource([this] { return Index; });
-    connect(alertCenter, &TAlertCenter::alertsChanged, this, &TFormMain::rebuildView);
+    // Price alerts: the engine drives TimerAlert; a defined or removed alert rebuilds the rows
+    // (their alert mark), and a view switch by the buttons restarts the check.
+    FAlertCenter = new TAlertCenter(State, this, TimerAlert);
+    FAlertCenter->setViewSource([this] { return Index; });
+    connect(FAlertCenter, &TAlertCenter::alertsChanged, this, &TFormMain::rebuildView);
     for (QToolButton* b : findChildren<QToolButton*>())
         if (b->property("tag").isValid())
-            connect(b, &QToolButton::clicked, alertCenter, &TAlertCenter::restartSoon);
-    connect(action(QStringLiteral("Ustawalert1")), &QAction::triggered, alertCenter,
-            [this, alertCenter] {
-                if (const auto row = SelectedQuote(); row && Index > 0)
-                    alertCenter->setAlert(row->company, row->price.value_or(0));
-            });
-    connect(action(QStringLiteral("Usualert1")), &QAction::triggered, alertCenter,
-            [this, alertCenter] {
-                if (const auto row = SelectedQuote(); row && Index > 0)
-                    alertCenter->removeAlert(row->company);
-            });
+            connect(b, &QToolButton::clicked, FAlertCenter, &TAlertCenter::restartSoon);
+}
+
+void TFormMain::Ustawalert1Click() {
+    if (const auto row = SelectedQuote(); row && Index > 0)
+        FAlertCenter->setAlert(row->company, row->price.value_or(0));
+}
+
+void TFormMain::Usualert1Click() {
+    if (const auto row = SelectedQuote(); row && Index > 0)
+        FAlertCenter->removeAlert(row->company);
+}
+
+void TFormMain::Zakocz1Click() {
+    close();
+}
+
+void TFormMain::Zapisdanych1Click() {
+    storeSettings();
+    datafile::ExportCommand(State);
+}
+
+void TFormMain::Odczytdanych1Click() {
+    storeSettings();
+    datafile::ImportCommand(State);
+}
+
+void TFormMain::Strukturaportfela1Click() {
+    RunDayList<TFormStruct>(*this, State, L3);
+}
+
+void TFormMain::Aktualizacjaprogramu1Click() {
+    UpdateCheck(true);
 }
 
 void TFormMain::FormCreate(bool withSender) {
@@ -731,8 +728,8 @@ void TFormMain::showState() {
     Blokada = true;
     Data.clear();
     Data1.clear();
-    FCompanyRows.clear();
-    FIndexRows.clear();
+    FCompanyModel->setRows({});
+    FIndexModel->setRows({});
     FHeld = Held::Unknown;
     readSettings();
     RebuildPortfolios();
@@ -1024,7 +1021,7 @@ void TFormMain::showCompanies(int TabIndex) {
     if (!failed) {
         const auto rows = views::CompanyRows(
             merged.lines, choice, [this](const QString& name) { return State.HasAlert(name); });
-        fillCompanyList(rows, onlyHeld);
+        fillCompanyList(rows);
         if (choice.single())
             State.ReloadCapital();
         applyStatus(
@@ -1048,56 +1045,24 @@ using RowKey = std::pair<QString, QString>;
 RowKey KeyOf(const views::Row& row, int idColumn) {
     return {row.cells.value(0), idColumn >= 0 ? row.cells.value(idColumn) : QString()};
 }
-std::optional<RowKey> SelectedKey(const TListView* list, const std::vector<views::Row>& rows,
-                                  int idColumn) {
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    const int position = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
-    if (position < 0 || position >= int(rows.size()))
-        return std::nullopt;
-    return KeyOf(rows[std::size_t(position)], idColumn);
-}
-// The selection follows what it selected: the row of the same company and lot, or nothing.
-void Reselect(TListView* list, const std::vector<views::Row>& rows, int idColumn,
-              const std::optional<RowKey>& key) {
+// Shows the rows; the selection follows what it selected: the row of the same company and
+// lot, or nothing.
+void FillList(TTableView* list, TQuoteModel* model, std::vector<views::Row> rows, int idColumn) {
+    const views::Row* before = model->row(list->selectedRow());
+    const std::optional<RowKey> key =
+        before ? std::optional<RowKey>(KeyOf(*before, idColumn)) : std::nullopt;
+    const QSignalBlocker block(list->selectionModel());
+    model->setRows(std::move(rows));
     int found = -1;
-    for (int k = 0; key && k < int(rows.size()) && found < 0; ++k)
-        if (KeyOf(rows[std::size_t(k)], idColumn) == *key)
+    for (int k = 0; key && k < model->rowCount() && found < 0; ++k)
+        if (KeyOf(*model->row(k), idColumn) == *key)
             found = k;
-    if (found >= 0) {
-        list->setCurrentItem(list->topLevelItem(found));
-    } else {
-        list->clearSelection();
-        list->setCurrentItem(nullptr);
-    }
+    list->selectRow(found);
 }
 } // namespace
 
-void TFormMain::fillCompanyList(const std::vector<views::Row>& rows, bool recreate) {
-    const std::optional<RowKey> selected = SelectedKey(ListView, FCompanyRows, views::CId);
-    FCompanyRows = rows;
-    ListView->setUpdatesEnabled(false);
-    const QSignalBlocker block(ListView);
-    if (recreate || ListView->topLevelItemCount() != int(rows.size())) {
-        ListView->clear();
-        for (const views::Row& row : rows) {
-            QTreeWidgetItem* item = ListView->addRow(row.cells, row.icon);
-            item->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
-            for (int c = 2; c < views::CId; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        }
-    } else {
-        for (int k = 0; k < int(rows.size()); ++k) {
-            QTreeWidgetItem* item = ListView->topLevelItem(k);
-            const QStringList& cells = rows[std::size_t(k)].cells;
-            for (int c = 0; c < views::CompanyColumnCount; ++c)
-                if (item->text(c) != cells[c])
-                    item->setText(c, cells[c]);
-            if (TListView::imageIndex(item) != rows[std::size_t(k)].icon)
-                ListView->setImageIndex(item, rows[std::size_t(k)].icon);
-        }
-    }
-    Reselect(ListView, FCompanyRows, views::CId, selected);
-    ListView->setUpdatesEnabled(true);
+void TFormMain::fillCompanyList(const std::vector<views::Row>& rows) {
+    FillList(ListView, FCompanyModel, rows, views::CId);
 }
 
 void TFormMain::GetData1(bool refresh) {
@@ -1170,34 +1135,15 @@ void TFormMain::showIndices() {
 }
 
 void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
-    const std::optional<RowKey> selected = SelectedKey(ListView1, FIndexRows, -1);
-    FIndexRows = rows;
-    ListView1->setUpdatesEnabled(false);
-    const QSignalBlocker block(ListView1);
-    if (ListView1->topLevelItemCount() != int(rows.size())) {
-        ListView1->clear();
-        for (const views::Row& row : rows) {
-            QTreeWidgetItem* item = ListView1->addRow(row.cells, row.icon);
-            for (int c = 1; c < views::IndexColumnCount; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        }
-    } else {
-        for (int k = 0; k < int(rows.size()); ++k) {
-            QTreeWidgetItem* item = ListView1->topLevelItem(k);
-            for (int c = 0; c < views::IndexColumnCount; ++c)
-                item->setText(c, rows[std::size_t(k)].cells[c]);
-            ListView1->setImageIndex(item, rows[std::size_t(k)].icon);
-        }
-    }
-    Reselect(ListView1, FIndexRows, -1, selected);
-    ListView1->setUpdatesEnabled(true);
+    FillList(ListView1, FIndexModel, rows, -1);
 }
 
-QTreeWidgetItem* TFormMain::selectedRow(const TListView* list) const {
-    if (list->topLevelItemCount() == 0)
-        return nullptr;
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+const views::Row* TFormMain::selectedCompany() const {
+    return FCompanyModel->row(ListView->selectedRow());
+}
+
+const views::Row* TFormMain::selectedIndex() const {
+    return FIndexModel->row(ListView1->selectedRow());
 }
 
 void TFormMain::setCommandEnabled(Command command, bool enabled) {
@@ -1256,10 +1202,10 @@ void TFormMain::setWalletCommands() {
 }
 
 void TFormMain::ListViewSelectItem() {
-    QTreeWidgetItem* item = selectedRow(ListView);
+    const views::Row* row = selectedCompany();
     const views::CommandStates states = views::SelectionCommands(
-        item != nullptr, Choice(), Index, item ? item->text(views::CValue) : QString(),
-        item ? TListView::imageIndex(item) : -1);
+        row != nullptr, Choice(), Index, row ? row->cells.value(views::CValue) : QString(),
+        row ? row->icon : -1);
     setCommandEnabled(Command::Buy, states.buy);
     setCommandEnabled(Command::Sell, states.holding);
     setCommandEnabled(Command::EditPurchase, states.holding);
@@ -1271,7 +1217,7 @@ void TFormMain::ListViewSelectItem() {
 }
 
 void TFormMain::ListView1SelectItem() {
-    const bool selected = selectedRow(ListView1) != nullptr;
+    const bool selected = selectedIndex() != nullptr;
     setCommandEnabled(Command::Chart, selected);
     action(QStringLiteral("Pokawykreszaznaczonegoindeksu1"))->setEnabled(selected);
 }
@@ -1295,7 +1241,7 @@ void TFormMain::WIG20Click(int view) {
         for (Command c : {Command::Buy, Command::Sell, Command::EditPurchase, Command::Calculator,
                           Command::Course, Command::SetAlert, Command::RemoveAlert})
             setCommandEnabled(c, false);
-        setCommandEnabled(Command::Chart, selectedRow(ListView1) != nullptr);
+        setCommandEnabled(Command::Chart, selectedIndex() != nullptr);
         GetData1(true);
     } else {
         showList(false);
@@ -1350,11 +1296,10 @@ void TFormMain::Mojewszystkieinwestycje1Click() {
 }
 
 std::optional<trade::SelectedQuote> TFormMain::SelectedQuote() const {
-    QTreeWidgetItem* item = selectedRow(ListView);
-    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-    if (position < 0 || position >= int(FCompanyRows.size()))
+    const views::Row* selected = selectedCompany();
+    if (!selected)
         return std::nullopt;
-    const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+    const QStringList& cells = selected->cells;
     trade::SelectedQuote row;
     row.company = cells[views::CName];
     row.price = trade::ParsePrice(cells[views::CLastPrice]);
@@ -1399,7 +1344,7 @@ void TFormMain::OpenEditWalletDialog() {
     dialog.exec();
 }
 
-TListView* TFormMain::ShownList() const {
+TTableView* TFormMain::ShownList() const {
     return Sortowanie2->menuAction()->isVisible() ? ListView : ListView1;
 }
 
@@ -1447,10 +1392,10 @@ void TFormMain::openDialog(Dialog dialog) {
 void TFormMain::ToolButton2Click() {
     if (Blokada)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    if (!item)
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    if (!views::HasLastPrice(item->text(views::CLastPrice)))
+    if (!views::HasLastPrice(row->cells.value(views::CLastPrice)))
         platform::MessageBox(QStringLiteral("Nie możesz nabyć w tym momencie tego papieru "
                                             "wartościowego. Spróbuj później."));
     else if (CanOpenPurchase())
@@ -1461,21 +1406,20 @@ void TFormMain::ToolButton2Click() {
 void TFormMain::ToolButton3Click() {
     if (Blokada)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    if (!item)
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    if (!views::HasLastPrice(item->text(views::CLastPrice))) {
+    if (!views::HasLastPrice(row->cells.value(views::CLastPrice))) {
         platform::MessageBox(QStringLiteral("Nie możesz sprzedać w tym momencie tego papieru "
                                             "wartościowego. Spróbuj później."));
         return;
     }
-    const int position = ListView->indexOfTopLevelItem(item);
+    const int position = ListView->selectedRow();
     openDialog(Dialog::Sale);
     ListViewSelectItem();
     // In "Moje inwestycje" the sold row may be gone: select the one now in its place.
-    if (Index == views::MyInvestmentsView && ListView->topLevelItemCount() > 0) {
-        const int row = std::min(position, ListView->topLevelItemCount() - 1);
-        ListView->setCurrentItem(ListView->topLevelItem(row));
+    if (Index == views::MyInvestmentsView && ListView->rowCount() > 0) {
+        ListView->selectRow(std::min(position, ListView->rowCount() - 1));
         ListViewSelectItem();
     }
 }
@@ -1483,12 +1427,12 @@ void TFormMain::ToolButton3Click() {
 void TFormMain::ToolButton4Click() {
     if (Blokada)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    if (!item)
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    if (item->text(views::CProfit).isEmpty()) {
+    if (row->cells.value(views::CProfit).isEmpty()) {
         platform::MessageBox(QStringLiteral("Nie posiadasz na swoim rachunku papierów ") +
-                             item->text(views::CName) + QStringLiteral("!"));
+                             row->cells.value(views::CName) + QStringLiteral("!"));
         return;
     }
     openDialog(Dialog::EditPurchase);
@@ -1511,9 +1455,9 @@ void TFormMain::SpeedButton19Click() {
 }
 
 void TFormMain::ListViewDblClick() {
-    QTreeWidgetItem* item = selectedRow(ListView);
-    switch (views::DoubleClickAction(item != nullptr, Choice(),
-                                     item ? item->text(views::CPurchasePrice) : QString())) {
+    const views::Row* row = selectedCompany();
+    switch (views::DoubleClickAction(row != nullptr, Choice(),
+                                     row ? row->cells.value(views::CPurchasePrice) : QString())) {
     case views::RowAction::None:
         break;
     case views::RowAction::AskForWallet:
@@ -1529,10 +1473,10 @@ void TFormMain::ListViewDblClick() {
 }
 
 void TFormMain::ListView1DblClick() {
-    QTreeWidgetItem* item = selectedRow(ListView1);
-    if (!item)
+    const views::Row* row = selectedIndex();
+    if (!row)
         return;
-    const int view = views::ViewOfIndexName(item->text(views::IName));
+    const int view = views::ViewOfIndexName(row->cells.value(views::IName));
     if (view > 0)
         ToolButton14Click(view);
 }
@@ -1659,11 +1603,10 @@ void TFormMain::OpenCalculatorDialog() {
 }
 
 void TFormMain::OpenEditPurchaseDialog() {
-    QTreeWidgetItem* item = selectedRow(ListView);
-    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-    if (position < 0 || position >= int(FCompanyRows.size()))
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    const QString lot = FCompanyRows[std::size_t(position)].cells[views::CId];
+    const QString lot = row->cells.value(views::CId);
     if (lot.isEmpty())
         return;
     TFormInformation dialog(State, trade::EditTarget{trade::EditTarget::Kind::Lot, lot}, this);
@@ -1675,11 +1618,10 @@ void TFormMain::ToolButton5Click() {
         return;
     chart::ChartSubject subject;
     if (Index <= 0) {
-        QTreeWidgetItem* item = selectedRow(ListView1);
-        const int position = item ? ListView1->indexOfTopLevelItem(item) : -1;
-        if (position < 0 || position >= int(FIndexRows.size()))
+        const views::Row* row = selectedIndex();
+        if (!row)
             return;
-        const QStringList& cells = FIndexRows[std::size_t(position)].cells;
+        const QStringList& cells = row->cells;
         subject.name = cells[views::IName];
         subject.isIndex = true;
         feed::IndexQuote quote;
@@ -1693,11 +1635,10 @@ void TFormMain::ToolButton5Click() {
         }
         subject.index = quote;
     } else {
-        QTreeWidgetItem* item = selectedRow(ListView);
-        const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-        if (position < 0 || position >= int(FCompanyRows.size()))
+        const views::Row* row = selectedCompany();
+        if (!row)
             return;
-        const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+        const QStringList& cells = row->cells;
         subject.name = cells[views::CName];
         subject.company = RowQuote(State, cells);
     }
@@ -1707,11 +1648,10 @@ void TFormMain::ToolButton5Click() {
 void TFormMain::Przebieginwestycji1Click() {
     if (Blokada || Index <= 0)
         return;
-    QTreeWidgetItem* item = selectedRow(ListView);
-    const int position = item ? ListView->indexOfTopLevelItem(item) : -1;
-    if (position < 0 || position >= int(FCompanyRows.size()))
+    const views::Row* row = selectedCompany();
+    if (!row)
         return;
-    const QStringList& cells = FCompanyRows[std::size_t(position)].cells;
+    const QStringList& cells = row->cells;
     const TRecord lot = State.DataBase().GetByID(cells[views::CId]);
     if (cells[views::CId].isEmpty() || lot.ID != cells[views::CId])
         return;

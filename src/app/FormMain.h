@@ -20,8 +20,9 @@
 #include <memory>
 #include <vector>
 
-class QTreeWidgetItem;
-class TListView;
+class TQuoteModel;
+class TTableView;
+class TAlertCenter;
 class TFormPurchase;
 class TFormSale;
 class TFormularzPowitalny;
@@ -127,8 +128,8 @@ public:
     bool Busy() const { return Blokada || FDeleting; }
 
     // Controls under their designer names.
-    TListView* ListView = nullptr;  // companies
-    TListView* ListView1 = nullptr; // indices
+    TTableView* ListView = nullptr;  // companies
+    TTableView* ListView1 = nullptr; // indices
     QStackedWidget* Lists = nullptr;
     QComboBox* ComboBox = nullptr;
     QLabel* L0 = nullptr;
@@ -183,8 +184,15 @@ private:
     void buildTray();
     void buildPopups();
     void connectCommands();
-    QAction* addAction(QMenu* menu, const QString& name, const QString& caption,
-                       const QKeySequence& shortcut = {});
+    // The command table and the layouts built from it.
+    struct CommandRow;
+    static const std::vector<CommandRow>& commandTable();
+    QAction* requireAction(const char* name) const;
+    QAction* makeCommand(QMenu* menu, const char* name, const char* caption, const char* shortcut);
+    QAction* addCommand(QMenu* menu, const CommandRow& row);
+    // Adds the table's commands of the menu (by its object name) / commands made already.
+    void addCommands(QMenu* menu);
+    void addShared(QMenu* menu, std::initializer_list<const char*> names);
     QToolButton* addToolButton(QWidget* bar, const QString& name, const QString& caption,
                                const QIcon& icon, const QString& hint = {});
     void readSettings();
@@ -212,10 +220,18 @@ private:
 
     // Export, printing and preview of the list shown (the company list while its sort menu
     // is visible, else the index list), titled with the window caption.
-    TListView* ShownList() const;
+    TTableView* ShownList() const;
     void EksportujClick();
     void DrukujClick();
     void Podgldwydruku1Click();
+    // Commands of the menus that have no button.
+    void Ustawalert1Click();
+    void Usualert1Click();
+    void Zakocz1Click();
+    void Zapisdanych1Click();
+    void Odczytdanych1Click();
+    void Strukturaportfela1Click();
+    void Aktualizacjaprogramu1Click();
 
     // Groups of controls that one command enables together.
     enum class Command {
@@ -234,9 +250,11 @@ private:
     void setWalletCommands();
     void showList(bool indexList);
     void checkViewButton();
-    QTreeWidgetItem* selectedRow(const TListView* list) const;
+    // The selected row of the company list / the index list, nullptr when none.
+    const views::Row* selectedCompany() const;
+    const views::Row* selectedIndex() const;
     void applyStatus(const views::StatusTexts& texts);
-    void fillCompanyList(const std::vector<views::Row>& rows, bool recreate);
+    void fillCompanyList(const std::vector<views::Row>& rows);
     void fillIndexList(const std::vector<views::Row>& rows);
     void fetchFailed();
     bool startRefresh(bool fetch);
@@ -244,12 +262,13 @@ private:
     void openWeb(const QString& url);
 
     std::unique_ptr<TFormularzPowitalny> FormularzPowitalny;
+    TAlertCenter* FAlertCenter = nullptr;
     bool FActivated = false;
     bool FDestroyed = false;
     platform::HttpCall FCall;             // the refresh's request under way
     platform::HttpCall FUpdateCall;       // the version check under way
-    std::vector<views::Row> FCompanyRows; // what the company list shows, row by row
-    std::vector<views::Row> FIndexRows;   // what the index list shows, row by row
+    TQuoteModel* FCompanyModel = nullptr; // what the company list shows, row by row
+    TQuoteModel* FIndexModel = nullptr;   // what the index list shows, row by row
     QList<QAction*> FPortfolioActions;
     // What Data holds: the answer of a company view, of the index list, or nothing known.
     enum class Held { Unknown, Companies, Indices };

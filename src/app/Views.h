@@ -19,32 +19,46 @@ inline constexpr int IndexView = 0;          // the index list
 inline constexpr int MyInvestmentsView = 14; // every company, only the lots are shown
 inline constexpr int DefaultView = 4;        // WIG
 
-// Company list columns used by the rules.
+// The company list's columns: the quote's 13 columns, then the holding of a lot.
 enum CompanyColumn {
     CName = 0,
-    CLastPrice = 8,
-    CChange = 9,
-    CPurchaseTime = 13,
-    CPurchasePrice = 14,
-    CShares = 15,
-    CValue = 16,
-    CProfit = 17,
-    CProfitPercent = 18,
-    CId = 19,
-    CWallet = 20,
-    CompanyColumnCount = 21
+    CShort,
+    CTime,
+    CTko,
+    CReference,
+    COpen,
+    CLow,
+    CHigh,
+    CLastPrice,
+    CChange,
+    CLastVolume,
+    CVolume,
+    CTurnover,
+    CPurchaseTime,
+    CPurchasePrice,
+    CShares,
+    CValue,
+    CProfit,
+    CProfitPercent,
+    CId,
+    CWallet,
+    CompanyColumnCount
 };
 
-// Index list columns used by the rules.
+// The index list's columns: the quote's 7 columns, then the holdings in the index.
 enum IndexColumn {
     IName = 0,
-    IChange = 4,
-    ITurnover = 6,
-    IHeld = 7,
-    IValue = 8,
-    IProfit = 9,
-    IProfitPercent = 10,
-    IndexColumnCount = 11
+    ITime,
+    ITwi,
+    IIndexValue,
+    IChange,
+    IOpenPortfolio,
+    ITurnover,
+    IHeld,
+    IValue,
+    IProfit,
+    IProfitPercent,
+    IndexColumnCount
 };
 
 // Portfolio name that the history gives deleted transactions; such lots belong to no view.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -121,20 +122,95 @@ bool TDataBase::Transaction::Commit() {
         FDone = false;
         FFailed = true;
         Restore(); // before the user is told: the tables are as they were
-        platform::MessageBox(SaveFailedText(), platform::Icon::Error);
+        platform::MessageBox(FDb.FConflict ? ConflictText(FDb.FConflictFolder) : SaveFailedText(),
+                             platform::Icon::Error);
     }
     return ok;
+}
+
+QString TDataBase::ConflictText(const QString& folder) {
+    const QString saved =
+        folder.isEmpty()
+            ? QStringLiteral("Danych tej sesji programu nie udało się zapisać obok nich")
+            : QStringLiteral("Aby niczego nie nadpisać, dane tej sesji programu zapisano obok, "
+                             "w folderze %1")
+                  .arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("Pliki danych zostały zmienione przez inny program po ich wczytaniu. "
+                          "%1; pliki danych pozostawiono bez zmian. Operacja nie została "
+                          "wykonana. Uruchom program ponownie, aby wczytać zmienione pliki.")
+        .arg(saved);
 }
 
 TDataBase::TDataBase(QString folder)
     : FFolder(folder.isEmpty() ? platform::ProgramDir() : std::move(folder)) {
     Recover();
     Load();
+    TakeStamps();
 }
 
 TDataBase::~TDataBase() {
-    if (!FAbandoned && !FReadOnly)
+    // Every change was committed when it was made; files another program changed since are
+    // theirs and are left alone.
+    if (!FAbandoned && !FReadOnly && !FilesChanged())
         FLastSaveOk = WriteCommit(AllTables, false);
+}
+
+TDataBase::FileStamp TDataBase::Stamp(const char* file) const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path(file)).constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_ino),
+            quint64(info.st_dev)};
+}
+
+void TDataBase::TakeStamps() {
+    for (int i = 0; i < 3; ++i)
+        FStamps[i] = Stamp(TableFiles[i]);
+}
+
+bool TDataBase::FilesChanged() {
+    // A file written anew with what this instance last read or wrote (another instance saving
+    // the same records) is no change, nor is a removed one: writing it loses nobody's records.
+    // Within a transaction what was last written is the tables as it began.
+    for (int i = 0; i < 3; ++i) {
+        const FileStamp now = Stamp(TableFiles[i]);
+        if (now == FStamps[i] || !now.exists)
+            continue;
+        const QByteArray mine = FDepth == 0 ? tableBytes(i)
+                                : i == 0    ? ::tableBytes(FBefore.lots)
+                                : i == 1    ? ::tableBytes(FBefore.transactions)
+                                            : ::tableBytes(FBefore.wallets);
+        if (now.size != mine.size() ||
+            platform::ReadRegularFile(path(TableFiles[i]), mine.size()).bytes != mine)
+            return true;
+        FStamps[i] = now;
+    }
+    return false;
+}
+
+QByteArray TDataBase::tableBytes(int table) const {
+    return table == 0   ? ::tableBytes(Data)
+           : table == 1 ? ::tableBytes(DataTransaction)
+                        : ::tableBytes(DataWallet);
+}
+
+bool TDataBase::SaveBeside() {
+    const QString name = QStringLiteral("tarvelio-zapis-") +
+                         platform::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QDir dir(FFolder);
+    QString folder = dir.filePath(name);
+    for (int n = 2; QFileInfo::exists(folder); ++n)
+        folder = dir.filePath(name + QLatin1Char('-') + QString::number(n));
+    if (!dir.mkdir(QFileInfo(folder).fileName()))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!platform::WriteFileDurably(QDir(folder).filePath(QLatin1String(TableFiles[i])),
+                                        tableBytes(i)))
+            return false;
+    platform::SyncFolder(folder);
+    FConflictFolder = folder;
+    return true;
 }
 
 QString TDataBase::path(const char* file) const {
@@ -211,8 +287,19 @@ void TDataBase::Load() {
 
 bool TDataBase::WriteCommit(int tables, bool remove) {
     // A commit left unfinished by a failed move is finished first, so that it is not lost.
-    if (QFileInfo::exists(path(CommitFile)))
+    if (QFileInfo::exists(path(CommitFile))) {
         Recover();
+        TakeStamps();
+    }
+    // Files changed by another program since they were read: this session's records are saved
+    // beside them, and from now on nothing is written over them.
+    if (FConflict)
+        return false;
+    if (FilesChanged()) {
+        FConflict = FReadOnly = true;
+        SaveBeside();
+        return false;
+    }
     struct Step {
         const char* file;
         QString target; // the file itself, or the file a symbolic link points to
@@ -236,9 +323,7 @@ bool TDataBase::WriteCommit(int tables, bool remove) {
         const QString target = platform::ResolvedPath(path(file));
         steps.push_back({file, target, target + QLatin1String(NewSuffix)});
         folders.insert(QFileInfo(target).absolutePath());
-        const QByteArray bytes = i == 0   ? tableBytes(Data)
-                                 : i == 1 ? tableBytes(DataTransaction)
-                                          : tableBytes(DataWallet);
+        const QByteArray bytes = tableBytes(i);
         if (!platform::WriteFileDurably(steps.back().fresh, bytes, target)) {
             cleanUp();
             return false;
@@ -268,6 +353,7 @@ bool TDataBase::WriteCommit(int tables, bool remove) {
     // A move that failed stays marked; the next commit or start finishes it.
     if (moved)
         removeFile(markPath);
+    TakeStamps();
     return true;
 }
 

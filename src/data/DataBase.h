@@ -132,6 +132,14 @@ public:
     bool lastSaveOk() const { return FLastSaveOk; }
     // Whether a record file was refused at load: then nothing is written.
     bool readOnly() const { return FReadOnly; }
+    // The folder this session's records were saved to because another program had changed
+    // the record files since they were read (empty when that has not happened). From then on
+    // the record files are not written.
+    const QString& conflictFolder() const { return FConflictFolder; }
+    bool conflict() const { return FConflict; }
+    // The message shown when a save found the record files changed by another program (folder:
+    // where this session's records went, empty when they could not be saved there).
+    static QString ConflictText(const QString& folder);
 
     // The identifier a new record gets now: 14 digits of date and time and a sequence number.
     QString NewID();
@@ -143,6 +151,22 @@ private:
     void Recover(); // finishes or discards a commit a killed program left
     bool WriteCommit(int tables, bool remove);
     void RemoveLot(int slot);
+    // What each record file was when this instance last read or wrote it; a commit over files
+    // another program replaced since would throw that program's records away.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp Stamp(const char* file) const;
+    void TakeStamps();
+    bool FilesChanged();
+    QByteArray tableBytes(int table) const; // 0 lots, 1 transactions, 2 wallets
+    // Saves the tables into a new folder beside the record files; false when that failed.
+    bool SaveBeside();
 
     QString FFolder;
     std::vector<RawRecord> Data;
@@ -152,6 +176,9 @@ private:
     bool FLastSaveOk = true;
     bool FAbandoned = false;
     bool FReadOnly = false;
+    FileStamp FStamps[3];
+    QString FConflictFolder;
+    bool FConflict = false;
     // The transaction in progress: its depth, the tables it changed, and the tables as they
     // were when it began.
     int FDepth = 0;

@@ -3,52 +3,62 @@
 #include "print/ListExport.h"
 #include "print/PrintWindow.h"
 #include "print/PrinterObjectsEx.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QPointer>
 
 namespace {
-Qt::Alignment ColumnAlignment(const TListView& list, int column) {
-    QVariant alignment;
-    if (const QTreeWidgetItem* header = list.headerItem())
-        alignment = header->data(column, Qt::TextAlignmentRole);
-    if (!alignment.isValid() && list.topLevelItemCount() > 0)
-        alignment = list.topLevelItem(0)->data(column, Qt::TextAlignmentRole);
+Qt::Alignment ColumnAlignment(const QAbstractItemModel& model, int column) {
+    QVariant alignment = model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+    if (!alignment.isValid() && model.rowCount() > 0)
+        alignment = model.index(0, column).data(Qt::TextAlignmentRole);
     return alignment.isValid() ? Qt::Alignment::fromInt(alignment.toInt()) : Qt::AlignLeft;
 }
 
-TPreparePrintProcedure ListProcedure(TListView* list, const QString& title) {
-    return [view = QPointer<TListView>(list), title](TPrinterManager& manager) {
+TPreparePrintProcedure ListProcedure(QTreeView* list, const QString& title) {
+    return [view = QPointer<QTreeView>(list), title](TPrinterManager& manager) {
         PrepareListViewPrint(view ? DescribeListView(*view) : TListDescription(), title, manager);
     };
 }
 } // namespace
 
-TListDescription DescribeListView(const TListView& list) {
+TListDescription DescribeListView(const QTreeView& list) {
     TListDescription description;
-    for (int c = 0; c < list.columnCount(); ++c)
-        description.Columns.push_back(
-            {list.columnCaption(c), list.columnWidthOrZero(c), ColumnAlignment(list, c)});
-    for (int r = 0; r < list.topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = list.topLevelItem(r);
+    const QAbstractItemModel* model = list.model();
+    if (!model)
+        return description;
+    const int columns = model->columnCount();
+    for (int c = 0; c < columns; ++c)
+        description.Columns.push_back({model->headerData(c, Qt::Horizontal).toString(),
+                                       list.isColumnHidden(c) ? 0 : list.columnWidth(c),
+                                       ColumnAlignment(*model, c)});
+    for (int r = 0; r < model->rowCount(); ++r) {
         TListRow row;
-        for (int c = 0; c < item->columnCount(); ++c)
-            row.Cells.push_back(item->text(c));
-        row.ImageIndex = TListView::imageIndex(item);
+        // A row ends at its last cell: rows of fewer cells than the list has columns stay so.
+        int cells = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QVariant text = model->index(r, c).data();
+            row.Cells.push_back(text.toString());
+            if (text.isValid())
+                cells = c + 1;
+        }
+        row.Cells.resize(cells);
+        const QVariant image = model->index(r, 0).data(TTableView::ImageIndexRole);
+        row.ImageIndex = image.isValid() ? image.toInt() : -1;
         description.Rows.push_back(std::move(row));
     }
     return description;
 }
 
-void Eksport(TListView* list, const QString& title) {
+void Eksport(QTreeView* list, const QString& title) {
     if (list)
         ExportListToFile(DescribeListView(*list), title);
 }
 
-void Wydruk(QWidget* owner, TListView* list, const QString& title) {
+void Wydruk(QWidget* owner, QTreeView* list, const QString& title) {
     ShowPrintWindow(owner, title, ListProcedure(list, title));
 }
 
-void PodgladWydruku(QWidget* owner, TListView* list, const QString& title) {
+void PodgladWydruku(QWidget* owner, QTreeView* list, const QString& title) {
     ShowPrintPreview(owner, title, ListProcedure(list, title));
 }

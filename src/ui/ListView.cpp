@@ -1,23 +1,12 @@
 #include "ui/ListView.h"
 
-#include "ui/ColumnWidths.h"
+#include "ui/TableView.h"
 
 #include <QHeaderView>
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAlternatingRowColors(false);
-    header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
-    header()->setSectionsClickable(true);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui::SetUpReportView(this);
     connect(header(), &QHeaderView::sectionClicked, this, &TListView::headerClicked);
-    ui::SetUpHeader(this);
 }
 
 void TListView::setColumnDefaults(const QList<int>& widths, const QStringList& typical) {
@@ -31,13 +20,8 @@ void TListView::setColumns(const QStringList& captions) {
 }
 
 void TListView::setColumnWidthOrHide(int column, int width) {
-    if (width <= 0) {
-        setColumnHidden(column, true);
-        return;
-    }
-    setColumnHidden(column, false);
-    setColumnWidth(column, ui::ReadableWidth(this, column, width, FDefaultWidths.value(column, -1),
-                                             FTypical.value(column)));
+    ui::SetColumnWidthOrHide(this, column, width, FDefaultWidths.value(column, -1),
+                             FTypical.value(column));
 }
 
 int TListView::columnWidthOrZero(int column) const {

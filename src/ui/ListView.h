@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TableView.h"
+
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -8,7 +10,7 @@
 class TListView : public QTreeWidget {
     Q_OBJECT
 public:
-    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+    static constexpr int ImageIndexRole = TTableView::ImageIndexRole;
 
     explicit TListView(QWidget* parent = nullptr);
 

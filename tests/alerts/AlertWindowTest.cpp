@@ -16,7 +16,7 @@
 #include "platform/Http.h"
 #include "platform/IniFile.h"
 #include "state/ProgramState.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -403,15 +403,10 @@ TEST(AlertMainWindow, RemovingTheAlertFromANoticeClearsTheRowMarkAndTheRemoveCom
     form->show();
     form->WIG20Click(1);
     ASSERT_TRUE(settle());
-    auto row = [&]() -> QTreeWidgetItem* {
-        for (int i = 0; i < form->ListView->topLevelItemCount(); ++i)
-            if (form->ListView->topLevelItem(i)->text(0) == "KGHM")
-                return form->ListView->topLevelItem(i);
-        return nullptr;
-    };
-    ASSERT_NE(row(), nullptr);
-    form->ListView->setCurrentItem(row());
-    EXPECT_LT(TListView::imageIndex(row()), 9);
+    auto row = [&] { return FindRow(form->ListView, "KGHM"); };
+    ASSERT_GE(row(), 0);
+    form->ListView->selectRow(row());
+    EXPECT_LT(form->ListView->imageIndex(row()), 9);
     EXPECT_TRUE(form->action("Ustawalert1")->isEnabled());
     EXPECT_FALSE(form->action("Usualert1")->isEnabled());
 
@@ -425,9 +420,9 @@ TEST(AlertMainWindow, RemovingTheAlertFromANoticeClearsTheRowMarkAndTheRemoveCom
     });
     form->action("Ustawalert1")->trigger();
     ASSERT_TRUE(settle());
-    ASSERT_NE(row(), nullptr);
-    EXPECT_GE(TListView::imageIndex(row()), 9);
-    form->ListView->setCurrentItem(row());
+    ASSERT_GE(row(), 0);
+    EXPECT_GE(form->ListView->imageIndex(row()), 9);
+    form->ListView->selectRow(row());
     EXPECT_TRUE(form->action("Usualert1")->isEnabled());
 
     // The stored price is the row's: the next check reports only another one. Make it differ.
@@ -445,9 +440,9 @@ TEST(AlertMainWindow, RemovingTheAlertFromANoticeClearsTheRowMarkAndTheRemoveCom
     center->shownNotice()->Button1->click();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(state.HasAlert("KGHM"));
-    ASSERT_NE(row(), nullptr);
-    EXPECT_LT(TListView::imageIndex(row()), 9);
-    EXPECT_EQ(form->ListView->currentItem(), row()); // the selection stays on the company
+    ASSERT_GE(row(), 0);
+    EXPECT_LT(form->ListView->imageIndex(row()), 9);
+    EXPECT_EQ(form->ListView->selectedRow(), row()); // the selection stays on the company
     EXPECT_FALSE(form->action("Usualert1")->isEnabled());
     EXPECT_TRUE(messages.shown().empty());
 }

@@ -5,10 +5,11 @@
 #include "app/FormMain.h"
 #include "chart/Chart.h"
 #include "platform/IniFile.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,33 @@ protected:
     ProgramState state;
     std::unique_ptr<TFormMain> form;
 };
+
+// Every command of the menus, popups and tray is one action under one name, and one
+// shortcut starts one command.
+TEST_F(MainCommands, EachCommandHasOneNameAndEachShortcutOneCommand) {
+    open();
+    QMap<QString, int> names;
+    QMap<QString, QString> shortcuts;
+    for (QAction* a : form->findChildren<QAction*>()) {
+        if (a->isSeparator() || a->menu() || a->objectName().isEmpty())
+            continue;
+        ++names[a->objectName()];
+        if (a->shortcut().isEmpty())
+            continue;
+        const QString key = a->shortcut().toString();
+        EXPECT_FALSE(shortcuts.contains(key))
+            << key.toStdString() << ": " << shortcuts.value(key).toStdString() << " and "
+            << a->objectName().toStdString();
+        shortcuts[key] = a->objectName();
+    }
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    // The popups and the tray reuse the menus' actions rather than copies.
+    EXPECT_TRUE(form->PopupMenu1->actions().contains(form->action("Kupudziay1")));
+    EXPECT_TRUE(form->PopupMenu2->actions().contains(form->action("Odwie1")));
+    EXPECT_EQ(shortcuts.value("Ctrl+P"), "Ustawienia1");
+    EXPECT_EQ(shortcuts.value("F5"), "Odwie1");
+}
 
 TEST_F(MainCommands, AgreeingToANewerVersionStartsTheUpdaterAndWritesNoSettings) {
     MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
@@ -103,11 +131,11 @@ TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
         return list;
     };
     int lotRow = -1;
-    for (int i = 0; i < form->ListView->topLevelItemCount(); ++i)
-        if (!form->ListView->topLevelItem(i)->text(19).isEmpty())
+    for (int i = 0; i < form->ListView->rowCount(); ++i)
+        if (!form->ListView->cell(i, 19).isEmpty())
             lotRow = i;
     ASSERT_GE(lotRow, 0);
-    form->ListView->setCurrentItem(form->ListView->topLevelItem(lotRow));
+    form->ListView->selectRow(lotRow);
     form->button(QStringLiteral("ToolButton5"))->click();
     ASSERT_EQ(charts().size(), 1);
     EXPECT_TRUE(charts().first()->windowTitle().contains(QStringLiteral("KGHM")))
@@ -117,8 +145,8 @@ TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
 
     form->WIG20Click(0);
     settle();
-    ASSERT_GT(form->ListView1->topLevelItemCount(), 0);
-    form->ListView1->setCurrentItem(form->ListView1->topLevelItem(0));
+    ASSERT_GT(form->ListView1->rowCount(), 0);
+    form->ListView1->selectRow(0);
     form->action(QStringLiteral("Pokawykreszaznaczonegoindeksu1"))->trigger();
     ASSERT_EQ(charts().size(), 3);
     for (TFormChart* chart : charts())

@@ -1,12 +1,14 @@
 #include "FakeQuoteServer.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "app/FormMain.h"
 #include "data/DataBase.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -19,18 +21,15 @@ using namespace testing_support;
 
 namespace {
 
-QStringList Names(const TListView* list) {
-    QStringList names;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        names << list->topLevelItem(i)->text(0);
-    return names;
+QStringList ColumnOf(const TTableView* list, int column) {
+    QStringList cells;
+    for (int i = 0; i < list->rowCount(); ++i)
+        cells << list->cell(i, column);
+    return cells;
 }
 
-QStringList ColumnOf(const TListView* list, int column) {
-    QStringList cells;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        cells << list->topLevelItem(i)->text(column);
-    return cells;
+QStringList Names(const TTableView* list) {
+    return ColumnOf(list, 0);
 }
 
 QString Fixed(double value) {
@@ -99,12 +98,10 @@ struct MainWindowTest : ::testing::Test {
         settle(form);
     }
     void select(TFormMain& form, const QString& name, int occurrence = 0) {
-        for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
-            if (form.ListView->topLevelItem(i)->text(0) == name && occurrence-- == 0) {
-                form.ListView->setCurrentItem(form.ListView->topLevelItem(i));
-                return;
-            }
-        ADD_FAILURE() << "no row " << name.toStdString();
+        const int row = FindRow(form.ListView, name, 0, occurrence);
+        if (row < 0)
+            ADD_FAILURE() << "no row " << name.toStdString();
+        form.ListView->selectRow(row);
     }
 
     TempFolders folders;
@@ -209,7 +206,7 @@ TEST_F(MainWindowTest, MyInvestmentsWithAndWithoutLots) {
     form->WIG20Click(14);
     settle(*form);
     EXPECT_EQ(server.requests.last(), "13");
-    EXPECT_EQ(form->ListView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->ListView->rowCount(), 0);
     EXPECT_EQ(form->L1->text(), "Wartość portfela: " + Fixed(0) + " zł");
     EXPECT_EQ(form->L2->text(), "");
     EXPECT_TRUE(form->Image->pixmap().isNull());
@@ -240,9 +237,8 @@ TEST_F(MainWindowTest, DeletedLotsCountNowhere) {
     EXPECT_EQ(form->L1->text(), "Wartość portfeli w tym indeksie: " + Fixed(100) + " zł");
     form->WIG20Click(0);
     settle(*form);
-    const auto wig20 = form->ListView1->findItems("WIG20", Qt::MatchExactly);
-    ASSERT_EQ(wig20.size(), 1);
-    EXPECT_EQ(wig20[0]->text(7), "1");
+    EXPECT_EQ(Names(form->ListView1).count("WIG20"), 1);
+    EXPECT_EQ(form->ListView1->cell(FindRow(form->ListView1, "WIG20"), 7), "1");
     EXPECT_EQ(form->L1->text(), "Wartość wszystkich portfeli: " + Fixed(100) + " zł");
 }
 
@@ -258,15 +254,15 @@ TEST_F(MainWindowTest, ProfitOfALotUnderBothDecimalSeparators) {
         auto form = open();
         const QString sep = QString(form->State.Separator);
         EXPECT_EQ(sep, QString::fromLatin1(QByteArray(locale) == "pl_PL" ? "," : "."));
-        ASSERT_EQ(form->ListView->topLevelItemCount(), 1) << locale;
-        QTreeWidgetItem* row = form->ListView->topLevelItem(0);
-        EXPECT_EQ(row->text(8), "11" + sep + "00");
-        EXPECT_EQ(row->text(14), "10" + sep + "00");
-        EXPECT_EQ(row->text(15), "100");
-        EXPECT_EQ(row->text(16), "1100" + sep + "00");
-        EXPECT_EQ(row->text(17), "97" + sep + "50");
-        EXPECT_EQ(row->text(18), "9" + sep + "73");
-        EXPECT_EQ(TListView::imageIndex(row), 3 * 1 + 1 + 4);
+        ASSERT_EQ(form->ListView->rowCount(), 1) << locale;
+        const auto cell = [&](int column) { return form->ListView->cell(0, column); };
+        EXPECT_EQ(cell(8), "11" + sep + "00");
+        EXPECT_EQ(cell(14), "10" + sep + "00");
+        EXPECT_EQ(cell(15), "100");
+        EXPECT_EQ(cell(16), "1100" + sep + "00");
+        EXPECT_EQ(cell(17), "97" + sep + "50");
+        EXPECT_EQ(cell(18), "9" + sep + "73");
+        EXPECT_EQ(form->ListView->imageIndex(0), 3 * 1 + 1 + 4);
         EXPECT_EQ(form->L2->text(), "Zysk: 97" + sep + "50 zł");
         EXPECT_EQ(form->L2->palette().color(QPalette::WindowText), QColor(0, 128, 0));
         EXPECT_FALSE(form->Image->pixmap().isNull());
@@ -289,14 +285,14 @@ TEST_F(MainWindowTest, IndexListShowsTheHoldingsOfTheFiveMainIndices) {
     EXPECT_EQ(form->windowTitle(), "Brenvo Tarvelio - indeksy GPW");
     // Sorted by name, by character code.
     EXPECT_EQ(Names(form->ListView1), (QStringList{"WIG", "WIG20", "WIG30", "mWIG40", "sWIG80"}));
-    QTreeWidgetItem* wig20 = form->ListView1->topLevelItem(1);
-    EXPECT_EQ(wig20->text(7), "2");
-    EXPECT_EQ(wig20->text(8), Fixed(1070));
-    EXPECT_EQ(wig20->text(9), Fixed(1070 - 955));
-    EXPECT_EQ(wig20->text(10), Fixed(1070 * 100 / 955.0 - 100));
-    EXPECT_EQ(wig20->text(6), Fixed(1000.5));
-    EXPECT_EQ(TListView::imageIndex(wig20), 3 * -1 + 4 + 1);
-    EXPECT_EQ(form->ListView1->topLevelItem(0)->text(7), "");
+    const auto wig20 = [&](int column) { return form->ListView1->cell(1, column); };
+    EXPECT_EQ(wig20(7), "2");
+    EXPECT_EQ(wig20(8), Fixed(1070));
+    EXPECT_EQ(wig20(9), Fixed(1070 - 955));
+    EXPECT_EQ(wig20(10), Fixed(1070 * 100 / 955.0 - 100));
+    EXPECT_EQ(wig20(6), Fixed(1000.5));
+    EXPECT_EQ(form->ListView1->imageIndex(1), 3 * -1 + 4 + 1);
+    EXPECT_EQ(form->ListView1->cell(0, 7), "");
     // The sector index is not shown, yet its holding counts in the totals.
     EXPECT_EQ(form->L1->text(), "Wartość portfela: " + Fixed(1570) + " zł");
     EXPECT_EQ(form->L2->text(), "Zysk: " + Fixed(1570 - 1557.5) + " zł");
@@ -305,7 +301,7 @@ TEST_F(MainWindowTest, IndexListShowsTheHoldingsOfTheFiveMainIndices) {
 
     // A double click on an index opens its company view.
     server.setCompanies(0, answers::Join({answers::Company("KGHM", "100.00", "1.5")}));
-    form->ListView1->setCurrentItem(wig20);
+    form->ListView1->selectRow(1);
     EXPECT_TRUE(form->button("ToolButton5")->isEnabled());
     form->ListView1DblClick();
     settle(*form);
@@ -321,8 +317,7 @@ TEST_F(MainWindowTest, TheSelectionFollowsTheCompanyThroughSortsAndRefreshes) {
     prepare([](TDataBase& db) { buy(db, "ORLEN", "Mój pierwszy portfel", 40, 10, 402.5); });
     auto form = open();
     const auto selectedName = [&] {
-        const QList<QTreeWidgetItem*> rows = form->ListView->selectedItems();
-        return rows.isEmpty() ? QString() : rows.first()->text(0);
+        return form->ListView->cell(form->ListView->selectedRow(), 0);
     };
     select(*form, "KGHM");
     for (int column : {0, 0, 8, 9, 8}) { // name both ways, prices, changes
@@ -334,7 +329,7 @@ TEST_F(MainWindowTest, TheSelectionFollowsTheCompanyThroughSortsAndRefreshes) {
 
     // The lot's row stays the lot's row.
     select(*form, "ORLEN");
-    ASSERT_FALSE(form->ListView->selectedItems().first()->text(19).isEmpty());
+    ASSERT_FALSE(form->ListView->cell(form->ListView->selectedRow(), 19).isEmpty());
     emit form->ListView->header()->sectionClicked(0);
     EXPECT_EQ(selectedName(), "ORLEN");
     EXPECT_FALSE(form->SelectedQuote()->lot.isEmpty());
@@ -352,13 +347,8 @@ TEST_F(MainWindowTest, TheSelectionFollowsTheCompanyThroughSortsAndRefreshes) {
     // The index list keeps its index too.
     form->WIG20Click(0);
     settle(*form);
-    const auto index = [&] {
-        const QList<QTreeWidgetItem*> rows = form->ListView1->selectedItems();
-        return rows.isEmpty() ? QString() : rows.first()->text(0);
-    };
-    for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i)
-        if (form->ListView1->topLevelItem(i)->text(0) == "mWIG40")
-            form->ListView1->setCurrentItem(form->ListView1->topLevelItem(i));
+    const auto index = [&] { return form->ListView1->cell(form->ListView1->selectedRow(), 0); };
+    form->ListView1->selectRow(FindRow(form->ListView1, "mWIG40"));
     emit form->ListView1->header()->sectionClicked(3);
     emit form->ListView1->header()->sectionClicked(3);
     EXPECT_EQ(index(), "mWIG40");
@@ -413,6 +403,53 @@ TEST_F(MainWindowTest, HeaderClicksAndSortMenusSortTheHeldAnswer) {
     EXPECT_EQ(Names(form->ListView1), (QStringList{"WIG", "sWIG80", "mWIG40", "WIG30", "WIG20"}));
     emit form->ListView1->header()->sectionClicked(3);
     EXPECT_EQ(Names(form->ListView1), (QStringList{"WIG20", "WIG30", "mWIG40", "sWIG80", "WIG"}));
+}
+
+// Both lists are table models that stay consistent (checked by Qt's model tester) while views
+// switch, sort and refresh; a refresh of the same companies changes cells in place.
+TEST_F(MainWindowTest, TheListModelsStayConsistentThroughSwitchesSortsAndRefreshes) {
+    prepare([](TDataBase& db) { buy(db, "BETA", "Mój pierwszy portfel", 10, 10, 102.5); });
+    server.setCompanies(3, answers::Join({answers::Company("ALFA", "10.00", "1"),
+                                          answers::Company("BETA", "20.00", "-1")}));
+    auto form = open();
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    QAbstractItemModelTester companies(form->ListView->model(), Mode::Fatal);
+    QAbstractItemModelTester indices(form->ListView1->model(), Mode::Fatal);
+    EXPECT_EQ(form->ListView->model()->columnCount(), views::CompanyColumnCount);
+    EXPECT_EQ(form->ListView1->model()->columnCount(), views::IndexColumnCount);
+
+    select(*form, "BETA");
+    QSignalSpy resets(form->ListView->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(form->ListView->model(), &QAbstractItemModel::dataChanged);
+    server.setCompanies(3, answers::Join({answers::Company("ALFA", "11.00", "2"),
+                                          answers::Company("BETA", "21.00", "-2")}));
+    form->TimerTimer();
+    settle(*form);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_GE(changes.size(), 1);
+    EXPECT_EQ(form->ListView->cell(form->ListView->selectedRow(), 0), "BETA");
+
+    for (int column : {8, 8, 0, 17})
+        emit form->ListView->header()->sectionClicked(column);
+    server.setCompanies(3, answers::Join({answers::Company("GAMMA", "5.00", "0"),
+                                          answers::Company("BETA", "21.00", "-2"),
+                                          answers::Company("ALFA", "11.00", "2")}));
+    form->TimerTimer();
+    settle(*form);
+    EXPECT_EQ(form->ListView->rowCount(), 3);
+    EXPECT_EQ(form->ListView->cell(form->ListView->selectedRow(), 0), "BETA");
+    for (int view : {0, 1, 14, 0, 4}) {
+        form->WIG20Click(view);
+        settle(*form);
+        emit(view == 0 ? form->ListView1 : form->ListView)->header()->sectionClicked(0);
+    }
+    select(*form, "BETA");
+    server.setCompanies(3, answers::Join({answers::Company("ALFA", "11.00", "2")}));
+    form->TimerTimer();
+    settle(*form);
+    EXPECT_EQ(Names(form->ListView), QStringList{"ALFA"});
+    EXPECT_EQ(form->ListView->selectedRow(), -1);
+    EXPECT_FALSE(form->button("ToolButton2")->isEnabled());
 }
 
 TEST_F(MainWindowTest, SessionIndicator) {
@@ -547,13 +584,13 @@ TEST_F(MainWindowTest, AFailedRefreshLeavesTheListsAndSaysSoOnce) {
     settle(*form);
     EXPECT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(form->windowTitle(), "Brenvo Tarvelio");
-    EXPECT_EQ(form->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(form->ListView1->rowCount(), 0);
 
     server.setDown(false);
     form->TimerTimer();
     settle(*form);
     EXPECT_EQ(form->L3->text(), "");
-    EXPECT_EQ(form->ListView1->topLevelItemCount(), 5);
+    EXPECT_EQ(form->ListView1->rowCount(), 5);
     EXPECT_EQ(messages.shown().size(), 2u);
 }
 
@@ -562,7 +599,7 @@ TEST_F(MainWindowTest, AFailedRefreshLeavesTheListsAndSaysSoOnce) {
 TEST_F(MainWindowTest, ARebuildAfterAFailedSwitchFetchesItsOwnList) {
     setting("Interface", "TabSet", "0");
     auto form = open();
-    ASSERT_EQ(form->ListView1->topLevelItemCount(), 5);
+    ASSERT_EQ(form->ListView1->rowCount(), 5);
     server.setDown(true);
     form->WIG20Click(4);
     settle(*form);
@@ -708,11 +745,11 @@ TEST_F(MainWindowTest, AnAlertRowEnablesItsRemoval) {
     setting("Alerts", "Company.ORLEN", "1");
     auto form = open();
     select(*form, "ORLEN"); // falling price, a loss and an alert
-    EXPECT_EQ(TListView::imageIndex(form->ListView->currentItem()), 9);
+    EXPECT_EQ(form->ListView->imageIndex(form->ListView->selectedRow()), 9);
     EXPECT_TRUE(form->action("Usualert1")->isEnabled());
     EXPECT_TRUE(form->action("Ustawalert1")->isEnabled());
     select(*form, "KGHM");
-    EXPECT_EQ(TListView::imageIndex(form->ListView->currentItem()), 7);
+    EXPECT_EQ(form->ListView->imageIndex(form->ListView->selectedRow()), 7);
     EXPECT_FALSE(form->action("Usualert1")->isEnabled());
     EXPECT_TRUE(form->action("Ustawalert1")->isEnabled());
     EXPECT_TRUE(form->PopupMenu1->actions().contains(form->action("Usualert1")));

@@ -182,6 +182,51 @@ QString childProgram() {
     return QStringLiteral(TRADE_CHILD);
 }
 
+// Record files replaced by another program after they were read are not written over: the
+// trade is refused, this session's records (with the trade) go to a folder beside them, and
+// nothing is written to the record files afterwards, not even at the end.
+TEST_F(CommitTest, FilesChangedByAnotherProgramAreNotOverwritten) {
+    {
+        TDataBase db(folder.path());
+        db.AddWallet("Portfel", 1000);
+    }
+    auto db = std::make_unique<TDataBase>(folder.path());
+    {
+        TDataBase other(folder.path());
+        other.AddWallet("Inny", 500);
+        other.Abandon();
+    }
+    const QByteArray theirs = readFile(file("portfele.dat"));
+    EXPECT_EQ(db->Buy("A", "Portfel", "WIG", "d", 10, 2, 20, 1), "");
+    EXPECT_EQ(db->GetCount(), 0);
+    ASSERT_TRUE(db->conflict());
+    const QString beside = db->conflictFolder();
+    ASSERT_FALSE(beside.isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{TDataBase::ConflictText(beside)});
+    EXPECT_TRUE(TDataBase::ConflictText(beside).contains(QDir::toNativeSeparators(beside)));
+    {
+        TDataBase saved(beside);
+        EXPECT_EQ(saved.GetCount(), 1);
+        EXPECT_EQ(saved.GetWallet(1).Name, "Portfel");
+        saved.Abandon();
+    }
+    // Later changes are refused with the same explanation; the end writes nothing.
+    messages.clear();
+    EXPECT_FALSE(db->AddWallet("Trzeci", 1));
+    EXPECT_EQ(messages.texts(), QStringList{TDataBase::ConflictText(beside)});
+    db.reset();
+    EXPECT_EQ(readFile(file("portfele.dat")), theirs);
+    EXPECT_TRUE(readFile(file("inwestycje.dat")).isEmpty());
+
+    // Files untouched by others are written as before, also after an own commit.
+    messages.clear();
+    TDataBase fresh(folder.path());
+    EXPECT_NE(fresh.Buy("A", "Inny", "WIG", "d", 10, 2, 20, 1), "");
+    EXPECT_NE(fresh.Buy("B", "Inny", "WIG", "d", 10, 2, 20, 1), "");
+    EXPECT_FALSE(fresh.conflict());
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
 // A full disk during a purchase (a file size limit in a child process): the purchase is refused
 // with the message, the tables in memory are as before and the files are untouched.
 TEST_F(CommitTest, AFullDiskRefusesTheTradeAndChangesNothing) {

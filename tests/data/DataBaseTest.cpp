@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 using testing_support::MessageRecorder;
@@ -165,9 +166,14 @@ TEST_F(DataBaseTest, DeleteBuyOfAnUnknownIdentifierWritesNothing) {
 TEST_F(DataBaseTest, UpdateRulesForLotsAndTransactions) {
     auto db = open();
     const QString id = db->Buy("A", "P", "WIG", "d", 10, 100, 1002.5, 2.5);
-    QFile::remove(file("inwestycje.dat"));
+    const auto inode = [&] {
+        struct stat info {};
+        ::stat(QFile::encodeName(file("inwestycje.dat")).constData(), &info);
+        return info.st_ino;
+    };
+    const auto before = inode();
     db->Update(id, "", "", "", "", 0, 0, 0, 0);
-    EXPECT_TRUE(QFile::exists(file("inwestycje.dat"))); // saved even though nothing changed
+    EXPECT_NE(inode(), before); // saved (a new file) even though nothing changed
     EXPECT_EQ(db->Get(0).Name, "A");
     EXPECT_EQ(db->Get(0).NumberOf, 100);
 

@@ -2,7 +2,7 @@
 #include "app/FormMain.h"
 #include "data/DataBase.h"
 #include "platform/IniFile.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "WidgetSupport.h"
 
+#include "ui/TableView.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -16,6 +18,13 @@ void typeText(QLineEdit* edit, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(edit, &press);
     }
+}
+
+int FindRow(const TTableView* list, const QString& text, int column, int occurrence) {
+    for (int i = 0; i < list->rowCount(); ++i)
+        if (list->cell(i, column) == text && occurrence-- == 0)
+            return i;
+    return -1;
 }
 
 } // namespace testing_support

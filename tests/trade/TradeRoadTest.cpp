@@ -6,7 +6,7 @@
 #include "data/DataBase.h"
 #include "feed/Feed.h"
 #include "trade/Commission.h"
-#include "ui/ListView.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -46,13 +46,6 @@ void press(QWidget* dialog, const char* name) {
     button->click();
 }
 
-QTreeWidgetItem* row(TFormMain& form, const QString& name) {
-    for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
-        if (form.ListView->topLevelItem(i)->text(0) == name)
-            return form.ListView->topLevelItem(i);
-    return nullptr;
-}
-
 TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
     TempFolders folders;
     MessageRecorder messages;
@@ -87,11 +80,11 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
     form.ToolButton14Click(1);
     settle();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brenvo Tarvelio - WIG20"));
-    QTreeWidgetItem* kghm = row(form, QStringLiteral("KGHM"));
-    ASSERT_TRUE(kghm);
-    const double price = feed::ToFloat(kghm->text(8));
+    int kghm = FindRow(form.ListView, QStringLiteral("KGHM"));
+    ASSERT_GE(kghm, 0);
+    const double price = feed::ToFloat(form.ListView->cell(kghm, 8));
     ASSERT_GT(price, 0);
-    form.ListView->setCurrentItem(kghm);
+    form.ListView->selectRow(kghm);
     onNextDialog([](QWidget* dialog) {
         typeInto(dialog, "Edit", QStringLiteral("100"));
         press(dialog, "Button1");
@@ -108,12 +101,9 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
     EXPECT_NEAR(form.State.DataBase().GetWallet(2).Capital, 20000 - lot.Investment, 1e-6);
 
     // Sell 40 of them: the lot keeps 60, a sale transaction points at it.
-    kghm = nullptr;
-    for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
-        if (form.ListView->topLevelItem(i)->text(19) == lot.ID)
-            kghm = form.ListView->topLevelItem(i);
-    ASSERT_TRUE(kghm);
-    form.ListView->setCurrentItem(kghm);
+    kghm = FindRow(form.ListView, lot.ID, 19);
+    ASSERT_GE(kghm, 0);
+    form.ListView->selectRow(kghm);
     onNextDialog([](QWidget* dialog) {
         typeInto(dialog, "Edit", QStringLiteral("40"));
         press(dialog, "Button1");
@@ -129,9 +119,7 @@ TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
     EXPECT_NEAR(-partial.Investment, payout.amount, 0.006);
 
     // Sell the rest: the lot is gone, its portfolio holds the funds it began with less costs.
-    for (int i = 0; i < form.ListView->topLevelItemCount(); ++i)
-        if (form.ListView->topLevelItem(i)->text(19) == lot.ID)
-            form.ListView->setCurrentItem(form.ListView->topLevelItem(i));
+    form.ListView->selectRow(FindRow(form.ListView, lot.ID, 19));
     onNextDialog([](QWidget* dialog) {
         typeInto(dialog, "Edit", QStringLiteral("60"));
         press(dialog, "Button1");

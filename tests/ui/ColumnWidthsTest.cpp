@@ -29,14 +29,14 @@ struct ListCase {
 };
 
 // Checks each visible column of a list against its caption and typical value.
-void ExpectReadable(const TListView* list, const ListCase& c) {
+void ExpectReadable(const QTreeView* list, const ListCase& c) {
     const QFontMetrics header = list->header()->fontMetrics();
     const QFontMetrics cells = list->fontMetrics();
-    for (int column = 0; column < list->columnCount(); ++column) {
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
         if (list->isColumnHidden(column))
             continue;
         const int width = list->columnWidth(column);
-        const QString caption = list->columnCaption(column);
+        const QString caption = list->model()->headerData(column, Qt::Horizontal).toString();
         EXPECT_GE(width, header.horizontalAdvance(caption) + 8)
             << c.name << " column " << column << " cuts its caption " << caption.toStdString();
         if (const auto typical = c.typical.find(column); typical != c.typical.end()) {
