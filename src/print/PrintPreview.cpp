@@ -191,12 +191,16 @@ void TfPrintPreview::CB_OrientationChange(int index) {
     const auto orientation = QPageLayout::Orientation(CB_Orientation->itemData(index).toInt());
     SetChosenOrientation(orientation);
     ShowOrientation(orientation, false);
-    if ((orientation == QPageLayout::Landscape) != (FImage.width() > FImage.height())) {
-        try {
-            BuildPages(orientation);
-        } catch (const std::exception& error) {
-            ShowError(error);
-        }
+    TurnPage(orientation);
+}
+
+void TfPrintPreview::TurnPage(QPageLayout::Orientation orientation) {
+    if ((orientation == QPageLayout::Landscape) == (FImage.width() > FImage.height()))
+        return;
+    try {
+        BuildPages(orientation);
+    } catch (const std::exception& error) {
+        ShowError(error);
     }
 }
 
@@ -265,13 +269,7 @@ void TfPrintPreview::CB_PrintersChange(int index) {
     // Another printer may be set up the other way round.
     const TOrientationOffer offer = OfferedOrientation(FFitsPortrait);
     ShowOrientation(offer.Orientation, offer.Proposed);
-    if ((offer.Orientation == QPageLayout::Landscape) != (FImage.width() > FImage.height())) {
-        try {
-            BuildPages(offer.Orientation);
-        } catch (const std::exception& error) {
-            ShowError(error);
-        }
-    }
+    TurnPage(offer.Orientation);
 }
 
 void TfPrintPreview::SB_PrintClick() {

@@ -41,6 +41,8 @@ public:
 private:
     // Makes the page image of the orientation and builds the document on it.
     void BuildPages(QPageLayout::Orientation orientation);
+    // Builds the pages again when the image lies the other way.
+    void TurnPage(QPageLayout::Orientation orientation);
     void ShowOrientation(QPageLayout::Orientation orientation, bool proposed);
     void CB_OrientationChange(int index);
     void ShowPage();
