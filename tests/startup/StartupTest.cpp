@@ -148,9 +148,16 @@ TEST_F(StartupTest, WindowPlaceRoundTripsThroughTheSettings) {
         form.FormDestroy();
     }
 
+    {
+        // A running window, after its first activation (no tip, no update check here).
+        platform::IniFile settings(ini());
+        settings.WriteInteger("Parametrs", "Hint", 0);
+        settings.WriteInteger("Program", "Update", 0);
+    }
     ProgramState state;
     TFormMain form(state);
     ASSERT_TRUE(shown(form));
+    form.FormActivate();
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     for (const QRect& stored : {QRect(200, 150, 700, 500), QRect(-9000, 40000, 700, 500)}) {
         {
