@@ -39,6 +39,7 @@
 #include "ui/Setup.h"
 #include "ui/TableView.h"
 #include "ui/Themes.h"
+#include "ui/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -654,9 +655,17 @@ void TFormMain::connectCommands() {
         if (!FLoading)
             showState();
     });
-    connect(TimerUpDate, &QTimer::timeout, this, [this] {
+    // An installed copy is updated by the package manager: no command, no timed check.
+    const bool selfUpdate = feed::SelfUpdateOffered(QCoreApplication::applicationDirPath());
+    if (!selfUpdate) {
+        QAction* update = action(QStringLiteral("Aktualizacjaprogramu1"));
+        update->setEnabled(false);
+        update->setStatusTip(
+            QStringLiteral("Program zainstalowany w systemie aktualizuje menedżer pakietów."));
+    }
+    connect(TimerUpDate, &QTimer::timeout, this, [this, selfUpdate] {
         TimerUpDate->stop();
-        if (feed::AutomaticCheckRuns(State.Settings.Update))
+        if (feed::AutomaticCheckRuns(State.Settings.Update, selfUpdate))
             UpdateCheck(false);
     });
 
@@ -739,10 +748,8 @@ void TFormMain::showState() {
 void TFormMain::readSettings() {
     const MainSettings& settings = State.Settings;
     applyColumnWidths();
-    if (!FActivated || !isVisible()) {
-        move(settings.Left, settings.Top);
-        resize(settings.Width, settings.Height);
-    }
+    // Also on a re-initialisation: the window goes where the settings now say.
+    ui::RestoreGeometry(this, QRect(settings.Left, settings.Top, settings.Width, settings.Height));
     // A view or sort column that no list has (a damaged file) gives the default.
     Index = views::IsView(settings.TabSet) ? settings.TabSet : views::DefaultView;
     Sort = settings.Sort >= 0 && settings.Sort < views::CompanyColumnCount ? settings.Sort : 0;
@@ -846,7 +853,7 @@ void TFormMain::storeSettings() {
     settings.SortIndex = SortIndex;
     settings.Direction1 = Direction1;
     settings.Direction2 = Direction2;
-    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QRect g = ui::StoredGeometry(this);
     settings.Left = g.x();
     settings.Top = g.y();
     settings.Width = g.width();

@@ -1,6 +1,7 @@
 #include "feed/UpdateCheck.h"
 
 #include "feed/Feed.h"
+#include "platform/Folders.h"
 #include "platform/Hosts.h"
 
 #include <QDir>
@@ -60,6 +61,10 @@ QString UpdateQuestionText(UpdateQuestion question) {
         break;
     }
     return {};
+}
+
+bool SelfUpdateOffered(const QString& programFolder) {
+    return !platform::IsInstalledCopy(programFolder);
 }
 
 QString UpdaterProgram(const QString& programFolder) {

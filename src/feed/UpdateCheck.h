@@ -41,9 +41,15 @@ UpdateQuestion EvaluateUpdateAnswer(bool fetched, const QString& answer, int own
 platform::HttpCall CheckForUpdate(UpdateTrigger trigger, int ownMinorVersion, QObject* context,
                                   std::function<void(UpdateQuestion)> done);
 
-// The automatic check runs when the setting "Update" is set (the timer fires once per run).
-inline bool AutomaticCheckRuns(bool updateSetting) {
-    return updateSetting;
+// Whether the program in programFolder updates itself: only a portable copy does. An installed
+// copy (platform::IsInstalledCopy) is updated by the package manager; the updater could not
+// replace its files, so neither the command nor the timed check is offered there.
+bool SelfUpdateOffered(const QString& programFolder);
+
+// The automatic check runs when the setting "Update" is set and the program updates itself
+// (the timer fires once per run).
+inline bool AutomaticCheckRuns(bool updateSetting, bool selfUpdateOffered) {
+    return updateSetting && selfUpdateOffered;
 }
 
 // The message box of a question: title "Aktualizacja programu", two lines joined by "\n\r",

@@ -9,16 +9,15 @@
 #include "trade/TradeUi.h"
 #include "ui/ListView.h"
 #include "ui/Pictures.h"
+#include "ui/WindowGeometry.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -159,6 +158,18 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
 
     ListView = MakeList(this, QStringLiteral("ListView"), history::TransactionCaptions());
     ListView1 = MakeList(this, QStringLiteral("ListView1"), history::InvestmentCaptions());
+    // Default widths grow to show the caption and, in a date column, a stored date and time.
+    const QString dateTime = QStringLiteral("2024-12-31 23:59:59");
+    QStringList typical(history::TransactionColumns);
+    typical[history::TDate] = dateTime;
+    ListView->setColumnDefaults(
+        QList<int>(history::TransactionWidths().begin(), history::TransactionWidths().end()),
+        typical);
+    QStringList typical1(history::InvestmentColumns);
+    typical1[history::IBuyDate] = typical1[history::ISellDate] = dateTime;
+    ListView1->setColumnDefaults(
+        QList<int>(history::InvestmentWidths().begin(), history::InvestmentWidths().end()),
+        typical1);
     auto* lists = new QStackedWidget(this);
     lists->setObjectName(QStringLiteral("Lists"));
     lists->addWidget(ListView);
@@ -248,42 +259,18 @@ void TFormTransactions::ReadSettings() {
     const platform::IniFile& ini = FState.Configuration();
     auto read = [&](const QString& key, int def) { return ini.ReadInteger(Section, key, def); };
     const std::vector<int>& widths = history::TransactionWidths();
-    // A shown column is at least as wide as its caption in this platform's font by default.
-    // A shown column is at least as wide as its caption, and a date column as a stored date
-    // and time, in this platform's font by default.
-    auto fitted = [](const TListView* list, int column, int width, bool date) {
-        if (width <= 0)
-            return width;
-        const int caption =
-            list->header()->fontMetrics().horizontalAdvance(list->columnCaption(column));
-        const int sample =
-            date ? list->fontMetrics().horizontalAdvance(QStringLiteral("2024-12-31 23:59:59")) : 0;
-        return std::max({width, caption + 24, sample + 16});
-    };
     for (int c = 0; c < int(widths.size()); ++c)
         ListView->setColumnWidthOrHide(
-            c, Clamp(read(QStringLiteral("Column%1").arg(c),
-                          fitted(ListView, c, widths[std::size_t(c)], c == history::TDate)),
-                     0, 2000));
+            c, Clamp(read(QStringLiteral("Column%1").arg(c), widths[std::size_t(c)]), 0, 2000));
     const std::vector<int>& widths1 = history::InvestmentWidths();
     for (int c = 0; c < int(widths1.size()); ++c)
         ListView1->setColumnWidthOrHide(
-            c, Clamp(read(QStringLiteral("Column11%1").arg(c),
-                          fitted(ListView1, c, widths1[std::size_t(c)],
-                                 c == history::IBuyDate || c == history::ISellDate)),
-                     0, 2000));
-    QRect bounds(read(QStringLiteral("Left"), 60), read(QStringLiteral("Top"), 60),
-                 Clamp(read(QStringLiteral("Width"), 900), 400, 10000),
-                 Clamp(read(QStringLiteral("Height"), 600), 300, 10000));
+            c, Clamp(read(QStringLiteral("Column11%1").arg(c), widths1[std::size_t(c)]), 0, 2000));
     // A window stored on a screen that is gone comes back where it can be seen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        bounds.setSize(bounds.size().boundedTo(available.size()));
-        if (!available.intersects(bounds))
-            bounds.moveTopLeft(available.topLeft() + QPoint(60, 60));
-    }
-    move(bounds.topLeft());
-    resize(bounds.size());
+    ui::RestoreGeometry(this,
+                        QRect(read(QStringLiteral("Left"), 60), read(QStringLiteral("Top"), 60),
+                              Clamp(read(QStringLiteral("Width"), 900), 400, 10000),
+                              Clamp(read(QStringLiteral("Height"), 600), 300, 10000)));
     Sort = Clamp(read(QStringLiteral("Sort"), 1), 0, history::TransactionColumns - 1);
     Direction = read(QStringLiteral("Direction"), 1) == 0 ? 0 : 1;
     Sort1 = Clamp(read(QStringLiteral("Sort1"), 1), 0, history::InvestmentColumns - 1);
@@ -313,10 +300,11 @@ void TFormTransactions::WriteSettings() {
     for (int c = 0; c < history::InvestmentColumns; ++c)
         ini.WriteInteger(Section, QStringLiteral("Column11%1").arg(c),
                          ListView1->columnWidthOrZero(c));
-    ini.WriteInteger(Section, QStringLiteral("Left"), x());
-    ini.WriteInteger(Section, QStringLiteral("Top"), y());
-    ini.WriteInteger(Section, QStringLiteral("Width"), width());
-    ini.WriteInteger(Section, QStringLiteral("Height"), height());
+    const QRect place = ui::StoredGeometry(this);
+    ini.WriteInteger(Section, QStringLiteral("Left"), place.x());
+    ini.WriteInteger(Section, QStringLiteral("Top"), place.y());
+    ini.WriteInteger(Section, QStringLiteral("Width"), place.width());
+    ini.WriteInteger(Section, QStringLiteral("Height"), place.height());
     ini.WriteInteger(Section, QStringLiteral("Sort"), Sort);
     ini.WriteInteger(Section, QStringLiteral("Direction"), Direction);
     ini.WriteInteger(Section, QStringLiteral("Sort1"), Sort1);

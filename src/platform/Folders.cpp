@@ -25,11 +25,16 @@ QString ExecutableDir() {
     return dir.isEmpty() ? QDir::currentPath() : dir;
 }
 
+bool IsInstalledCopy(const QString& exeDir) {
+    // An installation (<prefix>/bin beside <prefix>/share/brenvo-tarvelio) counts as one even
+    // where it may write (run as root).
+    return QFileInfo(exeDir + QStringLiteral("/../share/brenvo-tarvelio")).isDir() ||
+           !QFileInfo(exeDir).isWritable();
+}
+
 QString RecordFolderFor(const QString& exeDir) {
-    // An installation (<prefix>/bin beside <prefix>/share/brenvo-tarvelio) never keeps user
-    // data among the system's programs, even when it may write there (run as root).
-    const bool installed = QFileInfo(exeDir + QStringLiteral("/../share/brenvo-tarvelio")).isDir();
-    if (!installed && QFileInfo(exeDir).isWritable())
+    // An installed copy never keeps user data among the system's programs.
+    if (!IsInstalledCopy(exeDir))
         return exeDir;
     return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

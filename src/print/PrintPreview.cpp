@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QFrame* Separator(QWidget* parent) {
@@ -33,9 +34,9 @@ void ShowError(const std::exception& error) {
 
 TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePrintProcedure prepare)
     : TFormBase(owner), PreparePrintProcedure(std::move(prepare)), Title(title) {
-    const bool landscape = CurrentPrinterOrientation() == QPageLayout::Landscape;
-    FImage = QImage(landscape ? 1200 : 800, landscape ? 800 : 1200, QImage::Format_RGB32);
-    FImage.fill(Qt::white);
+    // Asked first: a list too wide for an upright page is shown on a landscape one.
+    FFitsPortrait = DocumentFitsPortrait(PreparePrintProcedure);
+    const TOrientationOffer offer = OfferedOrientation(FFitsPortrait);
 
     setWindowTitle(QStringLiteral("Podgląd wydruku: ") + Title);
     resize(1008, 732);
@@ -67,6 +68,12 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
     CB_Printers->setEditable(false);
     CB_Printers->setMinimumWidth(240);
 
+    CB_Orientation = new QComboBox(panel);
+    CB_Orientation->setObjectName(QStringLiteral("CB_Orientation"));
+    CB_Orientation->setToolTip(QStringLiteral("Orientacja strony"));
+    CB_Orientation->addItem(QStringLiteral("Pionowa"), int(QPageLayout::Portrait));
+    CB_Orientation->addItem(QStringLiteral("Pozioma"), int(QPageLayout::Landscape));
+
     SB_Print = new QPushButton(QStringLiteral("&Drukuj"), panel);
     SB_Print->setObjectName(QStringLiteral("SB_Print"));
     SB_Print->setToolTip(QStringLiteral("Wydrukuj dokument"));
@@ -81,6 +88,7 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
     tools->addWidget(Separator(panel));
     tools->addWidget(new QLabel(QStringLiteral("Drukarka"), panel));
     tools->addWidget(CB_Printers);
+    tools->addWidget(CB_Orientation);
     tools->addWidget(SB_Print);
     tools->addWidget(Separator(panel));
     // Zoom: the whole page, the page's width, in and out.
@@ -116,10 +124,8 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
     FScroll = scroll;
     auto* page = new QWidget(scroll);
     FPage = page;
-    page->setFixedSize(FImage.width() + 10, FImage.height() + 12);
     I_Preview = new QLabel(page);
     I_Preview->setObjectName(QStringLiteral("I_Preview"));
-    I_Preview->setGeometry(5, 6, FImage.width(), FImage.height());
     scroll->setWidget(page);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->viewport()->installEventFilter(this);
@@ -127,7 +133,12 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Why the page lies on its side, while the proposal stands.
+    L_Orientation = new QLabel(LandscapeProposalNote(), this);
+    L_Orientation->setObjectName(QStringLiteral("L_Orientation"));
+    L_Orientation->setContentsMargins(8, 2, 8, 4);
     layout->addWidget(panel);
+    layout->addWidget(L_Orientation);
     layout->addWidget(scroll);
 
     const QStringList printers = PrinterNames();
@@ -135,17 +146,15 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
     CB_Printers->setCurrentIndex(int(printers.indexOf(CurrentPrinterName())));
     SB_Print->setEnabled(CB_Printers->count() > 0);
 
-    // The document is measured on the preview image, which stays the current surface.
-    FSurface = std::make_unique<TPrintImage>(FImage);
-    SetCurrentPrint(FSurface.get());
-    PrinterManager = BuildDocument(PreparePrintProcedure);
-    ShowPage();
-    L_Pages->setText(QStringLiteral("z ") + QString::number(PrinterManager->PageCount()));
+    ShowOrientation(offer.Orientation, offer.Proposed);
+    BuildPages(offer.Orientation);
 
     connect(SB_Prev, &QToolButton::clicked, this, &TfPrintPreview::SB_PrevClick);
     connect(SB_Next, &QToolButton::clicked, this, &TfPrintPreview::SB_NextClick);
     connect(E_CurrentPage, &QLineEdit::textEdited, this, &TfPrintPreview::E_CurrentPageChange);
     connect(CB_Printers, &QComboBox::currentIndexChanged, this, &TfPrintPreview::CB_PrintersChange);
+    // Only the user's own choice (activated) is kept; the proposal preselects without choosing.
+    connect(CB_Orientation, &QComboBox::activated, this, &TfPrintPreview::CB_OrientationChange);
     connect(SB_Print, &QPushButton::clicked, this, &TfPrintPreview::SB_PrintClick);
 
     if (const QScreen* screen = this->screen())
@@ -153,6 +162,47 @@ TfPrintPreview::TfPrintPreview(QWidget* owner, const QString& title, TPreparePri
 }
 
 TfPrintPreview::~TfPrintPreview() = default;
+
+void TfPrintPreview::BuildPages(QPageLayout::Orientation orientation) {
+    const bool landscape = orientation == QPageLayout::Landscape;
+    // The old document goes before the surface it was measured on.
+    PrinterManager.reset();
+    FSurface.reset();
+    FImage = QImage(landscape ? 1200 : 800, landscape ? 800 : 1200, QImage::Format_RGB32);
+    FImage.fill(Qt::white);
+    // The document is measured on the preview image, which stays the current surface.
+    FSurface = std::make_unique<TPrintImage>(FImage);
+    SetCurrentPrint(FSurface.get());
+    PrinterManager = BuildDocument(PreparePrintProcedure);
+    CurrentPage = std::min(CurrentPage, PrinterManager->PageCount());
+    E_CurrentPage->setText(QString::number(CurrentPage));
+    L_Pages->setText(QStringLiteral("z ") + QString::number(PrinterManager->PageCount()));
+    ShowPage();
+}
+
+void TfPrintPreview::ShowOrientation(QPageLayout::Orientation orientation, bool proposed) {
+    CB_Orientation->setCurrentIndex(CB_Orientation->findData(int(orientation)));
+    L_Orientation->setVisible(proposed);
+}
+
+void TfPrintPreview::CB_OrientationChange(int index) {
+    if (index < 0)
+        return;
+    const auto orientation = QPageLayout::Orientation(CB_Orientation->itemData(index).toInt());
+    SetChosenOrientation(orientation);
+    ShowOrientation(orientation, false);
+    TurnPage(orientation);
+}
+
+void TfPrintPreview::TurnPage(QPageLayout::Orientation orientation) {
+    if ((orientation == QPageLayout::Landscape) == (FImage.width() > FImage.height()))
+        return;
+    try {
+        BuildPages(orientation);
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
 
 void TfPrintPreview::ShowPage() {
     try {
@@ -216,11 +266,16 @@ void TfPrintPreview::E_CurrentPageChange(const QString& text) {
 void TfPrintPreview::CB_PrintersChange(int index) {
     if (index >= 0)
         SetCurrentPrinter(CB_Printers->itemText(index));
+    // Another printer may be set up the other way round.
+    const TOrientationOffer offer = OfferedOrientation(FFitsPortrait);
+    ShowOrientation(offer.Orientation, offer.Proposed);
+    TurnPage(offer.Orientation);
 }
 
 void TfPrintPreview::SB_PrintClick() {
     try {
-        if (PrintDocument(Title, PreparePrintProcedure))
+        if (PrintDocument(Title, PreparePrintProcedure,
+                          QPageLayout::Orientation(CB_Orientation->currentData().toInt())))
             accept();
     } catch (const std::exception& error) {
         ShowError(error);

@@ -6,7 +6,9 @@
 #include "ui/FormBase.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -33,7 +35,16 @@ public:
     // The scale the page is shown at (1 = the page image's own size).
     double ShownScale() const { return FShownScale; }
 
+    // Whether the document fits an upright page (unknown for a document that is not a list).
+    std::optional<bool> FitsPortrait() const { return FFitsPortrait; }
+
 private:
+    // Makes the page image of the orientation and builds the document on it.
+    void BuildPages(QPageLayout::Orientation orientation);
+    // Builds the pages again when the image lies the other way.
+    void TurnPage(QPageLayout::Orientation orientation);
+    void ShowOrientation(QPageLayout::Orientation orientation, bool proposed);
+    void CB_OrientationChange(int index);
     void ShowPage();
     void SB_PrevClick();
     void SB_NextClick();
@@ -51,10 +62,13 @@ private:
     QLineEdit* E_CurrentPage;
     QLabel* L_Pages;
     QComboBox* CB_Printers;
+    QComboBox* CB_Orientation;
+    QLabel* L_Orientation;
     QPushButton* SB_Print;
     QLabel* I_Preview;
     QWidget* FPage;
     class QScrollArea* FScroll;
     preview::Zoom FZoom;
+    std::optional<bool> FFitsPortrait;
     double FShownScale = 1.0;
 };

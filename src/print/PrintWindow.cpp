@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
+constexpr int Width = 398;
+
 void PrinterFailure() {
     platform::MessageBox(QStringLiteral("Błąd komunikacji z drukarką."), platform::Icon::Error);
 }
@@ -23,7 +26,8 @@ void PrinterFailure() {
 TfPrintWindow::TfPrintWindow(QWidget* owner, const QString& title, TPreparePrintProcedure prepare)
     : TFormBase(owner), PreparePrintProcedure(std::move(prepare)), Title(title) {
     setWindowTitle(QStringLiteral("Wydruk: ") + Title);
-    setFixedSize(398, 131);
+    // Asked first: a document that cannot be built does not open the window.
+    FFitsPortrait = DocumentFitsPortrait(PreparePrintProcedure);
 
     auto* group = new QGroupBox(QStringLiteral(" Ustawienia drukowania "), this);
     auto* label = new QLabel(QStringLiteral("Drukarka"), group);
@@ -31,9 +35,22 @@ TfPrintWindow::TfPrintWindow(QWidget* owner, const QString& title, TPreparePrint
     CB_Printers->setObjectName(QStringLiteral("CB_Printers"));
     CB_Printers->setEditable(false);
     label->setBuddy(CB_Printers);
-    auto* groupLayout = new QHBoxLayout(group);
-    groupLayout->addWidget(label);
-    groupLayout->addWidget(CB_Printers, 1);
+    auto* orientationLabel = new QLabel(QStringLiteral("&Orientacja"), group);
+    CB_Orientation = new QComboBox(group);
+    CB_Orientation->setObjectName(QStringLiteral("CB_Orientation"));
+    CB_Orientation->addItem(QStringLiteral("Pionowa"), int(QPageLayout::Portrait));
+    CB_Orientation->addItem(QStringLiteral("Pozioma"), int(QPageLayout::Landscape));
+    orientationLabel->setBuddy(CB_Orientation);
+    L_Orientation = new QLabel(LandscapeProposalNote(), group);
+    L_Orientation->setObjectName(QStringLiteral("L_Orientation"));
+    L_Orientation->setWordWrap(true);
+    auto* groupLayout = new QGridLayout(group);
+    groupLayout->addWidget(label, 0, 0);
+    groupLayout->addWidget(CB_Printers, 0, 1);
+    groupLayout->addWidget(orientationLabel, 1, 0);
+    groupLayout->addWidget(CB_Orientation, 1, 1);
+    groupLayout->addWidget(L_Orientation, 2, 0, 1, 2);
+    groupLayout->setColumnStretch(1, 1);
 
     B_Print = new QPushButton(QStringLiteral("&Drukuj"), this);
     B_Print->setObjectName(QStringLiteral("B_Print"));
@@ -56,11 +73,14 @@ TfPrintWindow::TfPrintWindow(QWidget* owner, const QString& title, TPreparePrint
     layout->addWidget(buttonRow);
 
     FillPrinters();
+    ShowOrientation();
     B_Print->setEnabled(CB_Printers->count() > 0);
     B_Print->setDefault(true);
     B_Print->setFocus();
 
     connect(CB_Printers, &QComboBox::currentIndexChanged, this, &TfPrintWindow::CB_PrintersChange);
+    // Only the user's own choice (activated) is kept; the proposal preselects without choosing.
+    connect(CB_Orientation, &QComboBox::activated, this, &TfPrintWindow::CB_OrientationChange);
     connect(B_Print, &QPushButton::clicked, this, &TfPrintWindow::B_PrintClick);
     connect(B_View, &QPushButton::clicked, this, &TfPrintWindow::B_ViewClick);
     connect(B_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -82,14 +102,34 @@ void TfPrintWindow::FillPrinters() {
                                                "tylko do pliku PDF."));
 }
 
+void TfPrintWindow::ShowOrientation() {
+    const TOrientationOffer offer = OfferedOrientation(FFitsPortrait);
+    CB_Orientation->setCurrentIndex(CB_Orientation->findData(int(offer.Orientation)));
+    L_Orientation->setVisible(offer.Proposed);
+    // A fixed width, as high as the controls and the note need.
+    QLayout* all = layout();
+    const int height =
+        all && all->hasHeightForWidth() ? all->totalHeightForWidth(Width) : sizeHint().height();
+    setFixedSize(Width, std::max(height, 131));
+}
+
 void TfPrintWindow::CB_PrintersChange(int index) {
     if (index >= 0)
         SetCurrentPrinter(CB_Printers->itemText(index));
+    // Another printer may be set up the other way round.
+    ShowOrientation();
+}
+
+void TfPrintWindow::CB_OrientationChange(int index) {
+    if (index >= 0)
+        SetChosenOrientation(QPageLayout::Orientation(CB_Orientation->itemData(index).toInt()));
+    ShowOrientation();
 }
 
 void TfPrintWindow::B_PrintClick() {
     try {
-        if (PrintDocument(Title, PreparePrintProcedure))
+        if (PrintDocument(Title, PreparePrintProcedure,
+                          QPageLayout::Orientation(CB_Orientation->currentData().toInt())))
             accept();
     } catch (const std::exception& error) {
         platform::MessageBox(QString::fromUtf8(error.what()), platform::Icon::Error);
@@ -98,8 +138,9 @@ void TfPrintWindow::B_PrintClick() {
 
 void TfPrintWindow::B_ViewClick() {
     ShowPrintPreview(this, Title, PreparePrintProcedure);
-    // The preview may have chosen another printer.
+    // The preview may have chosen another printer or orientation.
     FillPrinters();
+    ShowOrientation();
 }
 
 namespace {

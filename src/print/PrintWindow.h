@@ -1,9 +1,12 @@
 #pragma once
 
-#include "ui/FormBase.h"
 #include "print/PrinterManager.h"
+#include "ui/FormBase.h"
+
+#include <optional>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 // The printer window: choose the printer, print the document, or open its preview.
@@ -15,13 +18,21 @@ public:
     TPreparePrintProcedure PreparePrintProcedure;
     QString Title;
 
+    // Whether the document fits an upright page (unknown for a document that is not a list).
+    std::optional<bool> FitsPortrait() const { return FFitsPortrait; }
+
 private:
     void FillPrinters();
+    void ShowOrientation();
     void CB_PrintersChange(int index);
+    void CB_OrientationChange(int index);
     void B_PrintClick();
     void B_ViewClick();
 
+    std::optional<bool> FFitsPortrait;
     QComboBox* CB_Printers;
+    QComboBox* CB_Orientation;
+    QLabel* L_Orientation;
     QPushButton* B_Print;
     QPushButton* B_View;
     QPushButton* B_Cancel;

@@ -1,6 +1,7 @@
 #include "print/PrinterManager.h"
 
 #include "platform/Hosts.h"
+#include "print/PrintSurfaces.h"
 
 namespace {
 QString MakerAddress() {
@@ -168,6 +169,20 @@ std::unique_ptr<TPrinterManager> BuildDocument(const TPreparePrintProcedure& pre
     if (prepare)
         prepare(*manager);
     return manager;
+}
+
+std::optional<bool> DocumentFitsPortrait(const TPreparePrintProcedure& prepare) {
+    // Measured on a small upright page; nothing is drawn.
+    QImage page(80, 120, QImage::Format_RGB32);
+    TPrintImage surface(page);
+    const TCurrentPrintScope scope(surface);
+    TPrinterManager manager;
+    manager.FitOnly = true;
+    manager.SetVirtualSize(100, 100);
+    manager.SetMargin(5, 5, 5, 5);
+    if (prepare)
+        prepare(manager);
+    return manager.FitsPortrait;
 }
 
 void PrintAllPages(TPrint& surface, const TPreparePrintProcedure& prepare, TPrintJobs jobs,

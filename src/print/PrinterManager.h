@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     double MarginBottom = 0;
     // Shown after "druk: " in the page footer: the maker's web address without the scheme.
     QString FooterAddress;
+    // Whether the document shows whole at its font on an upright page; set by documents whose
+    // layout follows the page's width (lists), unknown for the others.
+    std::optional<bool> FitsPortrait;
+    // Set when only FitsPortrait is wanted: a list then records it and adds nothing.
+    bool FitOnly = false;
 
 private:
     // Page breaks: the index of the first body object of every page.
@@ -67,6 +73,10 @@ using TPreparePrintProcedure = std::function<void(TPrinterManager&)>;
 // A new manager on the current surface with the page the print windows use (virtual page
 // 100 x 100, margins 5 on every side), filled by the procedure.
 std::unique_ptr<TPrinterManager> BuildDocument(const TPreparePrintProcedure& prepare);
+
+// Whether the document the procedure builds fits an upright page (TPrinterManager::FitsPortrait),
+// asked without building it where the procedure allows; unknown for documents that do not say.
+std::optional<bool> DocumentFitsPortrait(const TPreparePrintProcedure& prepare);
 
 // Builds the document on the surface (virtual page 100 x 100, margins 5) through the
 // procedure and prints every page. One job per page calls beforeJob(page) and then draws

@@ -1,5 +1,10 @@
 #include "print/PrinterObjectsEx.h"
 
+#include "print/PageFit.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
 namespace {
 const QString PrintFamily = QStringLiteral("Arial");
 } // namespace
@@ -84,24 +89,8 @@ QString TwoLineCaption(const QString& caption, double width, const TFont& font) 
     const double room = width - 2 * 0.5;
     if (print.TextWidth(caption, &font) <= room)
         return caption;
-    // Break after a space or a full stop, where the longer of the two lines is shortest.
-    qsizetype best = -1;
-    double bestWidth = 0;
-    for (qsizetype i = 1; i + 1 < caption.size(); ++i) {
-        const QChar c = caption[i];
-        if (c != QLatin1Char(' ') && c != QLatin1Char('.'))
-            continue;
-        const QString first = caption.left(i + (c == QLatin1Char('.') ? 1 : 0)).trimmed();
-        const QString second = caption.mid(i + 1).trimmed();
-        if (first.isEmpty() || second.isEmpty())
-            continue;
-        const double longer =
-            std::max(print.TextWidth(first, &font), print.TextWidth(second, &font));
-        if (best < 0 || longer <= bestWidth) { // on a tie the later break
-            best = i;
-            bestWidth = longer;
-        }
-    }
+    const qsizetype best = pagefit::CaptionBreak(
+        caption, [&](const QString& line) { return print.TextWidth(line, &font); });
     if (best < 0)
         return caption;
     const bool stop = caption[best] == QLatin1Char('.');
@@ -109,9 +98,27 @@ QString TwoLineCaption(const QString& caption, double width, const TFont& font) 
            caption.mid(best + 1).trimmed();
 }
 
+namespace {
+// Whether the list shows whole at the print font on an upright A4 page, measured in
+// millimetres at a printer's resolution.
+bool ListFitsPortrait(const TListDescription& list, const TFont& font) {
+    constexpr int Dpi = 1200;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(Dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(Dpi / 0.0254));
+    const QFontMetricsF metrics(font.Font, &device);
+    return pagefit::ListFits(list, pagefit::PortraitWidthMm, [&](const QString& text) {
+        return metrics.horizontalAdvance(text) * 25.4 / Dpi;
+    });
+}
+} // namespace
+
 void PrepareListViewPrint(const TListDescription& list, const QString& title,
                           TPrinterManager& printerManager) {
     const TPrinterObjectsEx factory;
+    printerManager.FitsPortrait = ListFitsPortrait(list, factory.FNormalFont);
+    if (printerManager.FitOnly)
+        return;
 
     struct Shown {
         qsizetype column;

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Ui.h"
+#include "print/PageFit.h"
 #include "print/PrintSurfaces.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 namespace {
 TPrinterSystem installed;
 QString chosen;
+std::optional<QPageLayout::Orientation> chosenOrientation;
 
 QStringList InstalledNames() {
     return installed.Names ? installed.Names() : QPrinterInfo::availablePrinterNames();
@@ -53,7 +55,8 @@ std::runtime_error FileError(const QString& fileName) {
         QStringLiteral("Nie można zapisać pliku \"%1\".").arg(fileName).toStdString());
 }
 
-bool PrintToPdf(const QString& title, const TPreparePrintProcedure& prepare) {
+bool PrintToPdf(const QString& title, const TPreparePrintProcedure& prepare,
+                QPageLayout::Orientation orientation) {
     const QString fileName = AskPdfFileName(title);
     if (fileName.isEmpty())
         return false;
@@ -66,7 +69,7 @@ bool PrintToPdf(const QString& title, const TPreparePrintProcedure& prepare) {
         writer.setCreator(QStringLiteral("Brenvo Tarvelio"));
         writer.setResolution(300);
         writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
         TPrintPaper paper(writer);
         PrintAllPages(paper, prepare, TPrintJobs::Single);
     }
@@ -76,10 +79,11 @@ bool PrintToPdf(const QString& title, const TPreparePrintProcedure& prepare) {
 }
 
 void PrintOnPrinter(const QString& name, const QString& title,
-                    const TPreparePrintProcedure& prepare) {
+                    const TPreparePrintProcedure& prepare, QPageLayout::Orientation orientation) {
     const std::unique_ptr<QPrinter> printer = OpenPrinter(name);
     if (!printer || !printer->isValid())
         throw std::runtime_error("Błąd komunikacji z drukarką.");
+    printer->setPageOrientation(orientation);
     TPrintPaper paper(*printer);
     PrintAllPages(paper, prepare, TPrintJobs::OnePerPage, [&](int page) {
         printer->setDocName(title + QStringLiteral(", strona ") + QString::number(page));
@@ -113,7 +117,7 @@ void SetCurrentPrinter(const QString& name) {
     chosen = name;
 }
 
-QPageLayout::Orientation CurrentPrinterOrientation() {
+QPageLayout::Orientation PrinterOwnOrientation() {
     const QString name = CurrentPrinterName();
     if (name == PdfPrinterName())
         return QPageLayout::Portrait;
@@ -121,10 +125,46 @@ QPageLayout::Orientation CurrentPrinterOrientation() {
     return printer ? printer->pageLayout().orientation() : QPageLayout::Portrait;
 }
 
-bool PrintDocument(const QString& title, const TPreparePrintProcedure& prepare) {
+std::optional<QPageLayout::Orientation> ChosenOrientation() {
+    return chosenOrientation;
+}
+
+void SetChosenOrientation(std::optional<QPageLayout::Orientation> orientation) {
+    chosenOrientation = orientation;
+}
+
+QPageLayout::Orientation CurrentPrinterOrientation() {
+    return chosenOrientation.value_or(PrinterOwnOrientation());
+}
+
+namespace {
+pagefit::Orientation ToFit(QPageLayout::Orientation orientation) {
+    return orientation == QPageLayout::Landscape ? pagefit::Orientation::Landscape
+                                                 : pagefit::Orientation::Portrait;
+}
+} // namespace
+
+TOrientationOffer OfferedOrientation(std::optional<bool> fitsPortrait) {
+    std::optional<pagefit::Orientation> chosenFit;
+    if (chosenOrientation)
+        chosenFit = ToFit(*chosenOrientation);
+    const pagefit::Offer offer =
+        pagefit::OfferedOrientation(chosenFit, fitsPortrait, ToFit(PrinterOwnOrientation()));
+    return {offer.orientation == pagefit::Orientation::Landscape ? QPageLayout::Landscape
+                                                                 : QPageLayout::Portrait,
+            offer.proposed};
+}
+
+QString LandscapeProposalNote() {
+    return QStringLiteral("Kolumny listy nie mieszczą się na stronie pionowej, "
+                          "dlatego proponowany jest układ poziomy.");
+}
+
+bool PrintDocument(const QString& title, const TPreparePrintProcedure& prepare,
+                   QPageLayout::Orientation orientation) {
     const QString name = CurrentPrinterName();
     if (name == PdfPrinterName())
-        return PrintToPdf(title, prepare);
-    PrintOnPrinter(name, title, prepare);
+        return PrintToPdf(title, prepare, orientation);
+    PrintOnPrinter(name, title, prepare, orientation);
     return true;
 }

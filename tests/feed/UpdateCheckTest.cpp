@@ -3,6 +3,10 @@
 #include "MarketServer.h"
 #include "platform/Http.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -43,8 +47,30 @@ TEST(UpdateCheck, TheAnswerDecidesTheQuestion) {
     EXPECT_EQ(ParseMinorVersion(QStringLiteral("5.9.2015")), 9);
     EXPECT_EQ(ParseMinorVersion(QStringLiteral("5.10.2015")), 10);
     EXPECT_EQ(ParseMinorVersion(QStringLiteral("5")), 0);
-    EXPECT_TRUE(AutomaticCheckRuns(true));
-    EXPECT_FALSE(AutomaticCheckRuns(false)); // "Update" false: only the menu command checks
+    EXPECT_TRUE(AutomaticCheckRuns(true, true));
+    EXPECT_FALSE(AutomaticCheckRuns(false, true)); // "Update" false: only the menu command checks
+    EXPECT_FALSE(AutomaticCheckRuns(true, false)); // an installed copy never checks by itself
+}
+
+// Only a portable copy updates itself; an installed one is the package manager's.
+TEST(UpdateCheck, OnlyAPortableCopyOffersTheUpdate) {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("portable")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/share/brenvo-tarvelio")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("opt/bin")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("opt/bin")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(SelfUpdateOffered(dir.filePath(QStringLiteral("portable"))));
+    // Installed beside its share folder: not offered even where the folder may be written.
+    EXPECT_FALSE(SelfUpdateOffered(dir.filePath(QStringLiteral("usr/bin"))));
+    // A folder the program may not write (root may write anywhere, so it is not asked then).
+    if (!QFileInfo(dir.filePath(QStringLiteral("opt/bin"))).isWritable()) {
+        EXPECT_FALSE(SelfUpdateOffered(dir.filePath(QStringLiteral("opt/bin"))));
+    }
+    QFile::setPermissions(dir.filePath(QStringLiteral("opt/bin")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(UpdateCheck, QuestionsAndTheHandOver) {

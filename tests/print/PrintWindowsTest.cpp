@@ -42,16 +42,19 @@ public:
                               return printer;
                           }});
         SetCurrentPrinter(QString());
+        SetChosenOrientation(std::nullopt);
     }
     ~FakePrinters() {
         SetPrinterSystem({});
         SetCurrentPrinter(QString());
+        SetChosenOrientation(std::nullopt);
     }
 };
 
 struct PdfInfo {
     int pages = -1;
     QString title;
+    bool landscape = false;
 };
 
 PdfInfo ReadPdf(const QString& path) {
@@ -64,6 +67,10 @@ PdfInfo ReadPdf(const QString& path) {
             info.pages = line.mid(6).trimmed().toInt();
         if (line.startsWith("Title:"))
             info.title = line.mid(6).trimmed();
+        if (line.startsWith("Page size:")) { // "Page size: 841.89 x 595.276 pts (A4)"
+            const QStringList size = line.mid(10).simplified().split(' ');
+            info.landscape = size.size() > 2 && size[0].toDouble() > size[2].toDouble();
+        }
     }
     return info;
 }
@@ -86,6 +93,35 @@ QImage Expected(const TPreparePrintProcedure& prepare, int page, QSize size) {
     const auto manager = BuildDocument(prepare);
     manager->Prepare(page, true);
     return image;
+}
+
+// A list as the main window shows the companies: 16 columns across the page.
+TListDescription WideList() {
+    const QStringList captions{"Nazwa",     "Skrót",          "Godz.",        "Kurs odn.",
+                               "Kurs otw.", "Kurs min.",      "Kurs max.",    "Kurs",
+                               "Zmiana",    "Zmiana %",       "Kupno",        "Sprzedaż",
+                               "Wolumen",   "Wartość obrotu", "Liczba akcji", "Data zakupu"};
+    const QStringList cells{"ASSECOPOL", "ACP",           "11:59:59", "54,20",
+                            "54,00",     "53,10",         "55,00",    "54,80",
+                            "+0,60",     "+1,11",         "54,75",    "54,85",
+                            "24257873",  "1329331440,40", "1234567",  "2015-03-12 11:59:59"};
+    TListDescription list;
+    for (qsizetype c = 0; c < captions.size(); ++c)
+        list.Columns.push_back({captions[c], c == 0 ? 120 : 65, Qt::AlignRight});
+    list.Rows.push_back({cells, -1});
+    return list;
+}
+
+TListDescription NarrowList() {
+    TListDescription list;
+    for (const char* caption : {"Nazwa", "Kurs", "Zmiana"})
+        list.Columns.push_back({caption, 100, Qt::AlignLeft});
+    list.Rows.push_back({{"KGHM", "120,50", "+1,20"}, -1});
+    return list;
+}
+
+TPreparePrintProcedure ListDocument(const TListDescription& list) {
+    return [list](TPrinterManager& manager) { PrepareListViewPrint(list, "Lista", manager); };
 }
 
 template <typename T> T* Find(QWidget& window, const char* name) {
@@ -172,6 +208,66 @@ TEST_F(PrintWindows, PreviewImageFollowsThePrinterOrientation) {
     // Shown whole in the window, in the page's proportions.
     const QSize shown = preview.findChild<QLabel*>("I_Preview")->pixmap().size();
     EXPECT_NEAR(double(shown.width()) / shown.height(), 1.5, 0.01);
+}
+
+// A list too wide for an upright page is offered on its side with a note saying why; the
+// user's own choice stands for later printouts, and it is what the settings keep.
+TEST_F(PrintWindows, AWideListIsOfferedLandscapeUnlessTheUserChoseOtherwise) {
+    const FakePrinters printers({"Biuro"}, "Biuro", dir.path());
+    const TPreparePrintProcedure wide = ListDocument(WideList());
+    const auto offered = [](QWidget& window) {
+        return Find<QComboBox>(window, "CB_Orientation")->currentText();
+    };
+    const auto noted = [](QWidget& window) {
+        return Find<QLabel>(window, "L_Orientation")->isVisibleTo(&window);
+    };
+    {
+        TfPrintWindow window(nullptr, "Lista", wide);
+        EXPECT_EQ(window.FitsPortrait(), false);
+        EXPECT_EQ(offered(window), "Pozioma");
+        EXPECT_TRUE(noted(window));
+        EXPECT_EQ(Find<QLabel>(window, "L_Orientation")->text(),
+                  "Kolumny listy nie mieszczą się na stronie pionowej, dlatego proponowany jest "
+                  "układ poziomy.");
+        TfPrintPreview preview(nullptr, "Lista", wide);
+        EXPECT_EQ(preview.PageImage().size(), QSize(1200, 800));
+        EXPECT_EQ(offered(preview), "Pozioma");
+        EXPECT_TRUE(noted(preview));
+    }
+    EXPECT_EQ(ChosenOrientation(), std::nullopt); // a proposal is no choice
+    {
+        TfPrintWindow window(nullptr, "Lista", ListDocument(NarrowList()));
+        EXPECT_EQ(window.FitsPortrait(), true);
+        EXPECT_EQ(offered(window), "Pionowa");
+        EXPECT_FALSE(noted(window));
+    }
+    {
+        // What is offered is what prints.
+        TfPrintWindow window(nullptr, "Lista", wide);
+        QTest::mouseClick(Find<QPushButton>(window, "B_Print"), Qt::LeftButton);
+        const PdfInfo printed = ReadPdf(dir.filePath("Biuro.pdf"));
+        EXPECT_EQ(printed.pages, 1);
+        EXPECT_TRUE(printed.landscape);
+    }
+    {
+        // The user turns the page upright in the preview: the page follows, the note goes.
+        TfPrintPreview preview(nullptr, "Lista", wide);
+        auto* box = Find<QComboBox>(preview, "CB_Orientation");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Up);
+        EXPECT_EQ(offered(preview), "Pionowa");
+        EXPECT_EQ(preview.PageImage().size(), QSize(800, 1200));
+        EXPECT_FALSE(noted(preview));
+        EXPECT_EQ(preview.PageImage(), Expected(wide, 1, QSize(800, 1200)));
+    }
+    EXPECT_EQ(ChosenOrientation(), QPageLayout::Portrait);
+    EXPECT_EQ(CurrentPrinterOrientation(), QPageLayout::Portrait);
+    TfPrintWindow window(nullptr, "Lista", wide);
+    EXPECT_EQ(offered(window), "Pionowa");
+    EXPECT_FALSE(noted(window));
+    QTest::mouseClick(Find<QPushButton>(window, "B_Print"), Qt::LeftButton);
+    EXPECT_FALSE(ReadPdf(dir.filePath("Biuro.pdf")).landscape);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(PrintWindows, PreviewZoomsToThePageTheWidthAndInSteps) {

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QStyle>
+#include <QTest>
 #include <QThread>
 #include <QToolBar>
 #include <csignal>
@@ -114,6 +116,68 @@ TEST_F(StartupTest, SavedSettingsAreRestored) {
     EXPECT_DOUBLE_EQ(form.State.Tax(), 0.39);
     EXPECT_EQ(form.Timer->interval(), 60000);
     EXPECT_EQ(form.ComboBox->currentIndex(), -1);
+}
+
+// The window comes back where it was left, start after start, also where a frame is drawn
+// around it; a re-initialisation puts it where the settings say; a place no screen shows is
+// brought onto the screen.
+TEST_F(StartupTest, WindowPlaceRoundTripsThroughTheSettings) {
+    const auto shown = [](TFormMain& form) {
+        form.FormCreate(false);
+        form.show();
+        return QTest::qWaitForWindowExposed(&form);
+    };
+    const QRect left(120, 90, 900, 600);
+    {
+        ProgramState state;
+        TFormMain form(state);
+        ASSERT_TRUE(shown(form));
+        form.setGeometry(left); // where the user put it
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry() == left; }, 3000));
+        form.FormDestroy();
+    }
+    for (int start = 1; start <= 3; ++start) {
+        ProgramState state;
+        TFormMain form(state);
+        ASSERT_TRUE(shown(form));
+        // A window manager places the window after it is shown: wait for that, then compare.
+        QTest::qWait(200);
+        (void)QTest::qWaitFor([&] { return form.geometry() == left; }, 2000);
+        EXPECT_EQ(form.geometry(), left) << "start " << start;
+        EXPECT_NE(form.frameGeometry().topLeft(), form.geometry().topLeft()) << "no frame";
+        form.FormDestroy();
+    }
+
+    {
+        // A running window, after its first activation (no tip, no update check here).
+        platform::IniFile settings(ini());
+        settings.WriteInteger("Parametrs", "Hint", 0);
+        settings.WriteInteger("Program", "Update", 0);
+    }
+    ProgramState state;
+    TFormMain form(state);
+    ASSERT_TRUE(shown(form));
+    form.FormActivate();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    for (const QRect& stored : {QRect(200, 150, 700, 500), QRect(-9000, 40000, 700, 500)}) {
+        {
+            platform::IniFile settings(ini());
+            settings.WriteInteger("Interface", "Left", stored.x());
+            settings.WriteInteger("Interface", "Top", stored.y());
+            settings.WriteInteger("Interface", "Width", stored.width());
+            settings.WriteInteger("Interface", "Height", stored.height());
+        }
+        form.FormCreate(false); // as after an import
+        (void)QTest::qWaitFor([&] { return form.geometry() == stored; }, 2000);
+        if (screen.contains(stored)) {
+            EXPECT_EQ(form.geometry(), stored);
+        } else {
+            EXPECT_EQ(form.size(), stored.size());
+            EXPECT_TRUE(screen.contains(form.geometry()))
+                << form.geometry().x() << "," << form.geometry().y();
+        }
+    }
+    form.FormDestroy();
 }
 
 TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {

@@ -106,12 +106,20 @@ TEST_F(ColumnWidthsTest, EveryListOpensReadableAndKeepsTheUsersWidths) {
         ExpectReadable(
             nbp.findChild<TListView*>(QStringLiteral("ListView")),
             {"NBP", {{0, QStringLiteral("dolar nowozelandzki")}, {2, QStringLiteral("12,3456")}}});
+        const QString dateTime = QStringLiteral("2024-12-31 23:59:59");
+        TFormTransactions history(state);
+        ExpectReadable(history.findChild<TListView*>(QStringLiteral("ListView")),
+                       {"history", {{history::TDate, dateTime}}});
+        ExpectReadable(history.findChild<TListView*>(QStringLiteral("ListView1")),
+                       {"completed investments",
+                        {{history::IBuyDate, dateTime}, {history::ISellDate, dateTime}}});
     }
 
     // Widths the user set are kept as they are, even narrow ones.
     platform::IniFile settings(ini());
     settings.WriteInteger(QStringLiteral("Interface"), QStringLiteral("Column2"), 40);
     settings.WriteInteger(QStringLiteral("NBP"), QStringLiteral("Column0"), 45);
+    settings.WriteInteger(QStringLiteral("Transactions"), QStringLiteral("Column1"), 50);
     ProgramState state;
     TFormMain form(state);
     form.FormCreate(false);
@@ -119,6 +127,12 @@ TEST_F(ColumnWidthsTest, EveryListOpensReadableAndKeepsTheUsersWidths) {
     EXPECT_EQ(form.ListView->columnWidth(2), 40);
     TFormNBP nbp(state);
     EXPECT_EQ(nbp.findChild<TListView*>(QStringLiteral("ListView"))->columnWidth(0), 45);
+    {
+        TFormTransactions history(state); // writes its layout as it goes, before the shutdown
+        EXPECT_EQ(
+            history.findChild<TListView*>(QStringLiteral("ListView"))->columnWidth(history::TDate),
+            50);
+    }
     form.FormDestroy();
 }
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ui/FreeDays.h"
+#include "ui/ScreenPlace.h"
 #include "ui/SetupRules.h"
 #include "ui/Tips.h"
 
@@ -144,6 +145,47 @@ TEST(SetupRules, ThemeNamesInTheirOrder) {
     EXPECT_EQ(names[8], "Kwarcowo-karmelowy");
     EXPECT_EQ(setup::RestoredSections(),
               (QStringList{"Transactions", "Archive", "Interface", "Parametrs"}));
+}
+
+// A stored window comes back where the user left it, unless it could not be reached there.
+TEST(ScreenPlace, OnlyWhatCannotBeReachedIsMoved) {
+    const QRect hd(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 1024); // a second screen to the right, not as high
+    const QRect panel(0, 0, 1920, 1040);    // available area above a 40-pixel panel
+    const struct {
+        const char* what;
+        QList<QRect> screens;
+        QRect stored;
+        QRect placed;
+    } cases[] = {
+        {"inside a screen", {hd}, {100, 80, 900, 600}, {100, 80, 900, 600}},
+        {"the default at the corner", {hd}, {0, 0, 1040, 700}, {0, 0, 1040, 700}},
+        {"partly past the right edge, a grip still shown",
+         {hd},
+         {1700, 100, 900, 600},
+         {1700, 100, 900, 600}},
+        {"spread over two screens", {hd, right}, {1500, 100, 1000, 600}, {1500, 100, 1000, 600}},
+        {"on the second screen", {hd, right}, {2000, 200, 800, 600}, {2000, 200, 800, 600}},
+        {"larger than one screen of two", {hd, right}, {0, 0, 2500, 900}, {0, 0, 2500, 900}},
+        {"the second screen is gone", {hd}, {2000, 200, 800, 600}, {1120, 200, 800, 600}},
+        {"far left and above", {hd}, {-3000, -2000, 800, 600}, {0, 0, 800, 600}},
+        {"below the panel's screen", {panel}, {300, 1500, 800, 600}, {300, 440, 800, 600}},
+        {"only a sliver shown at the right", {hd}, {1900, 100, 900, 600}, {1020, 100, 900, 600}},
+        {"title bar above the top", {hd}, {100, -30, 900, 600}, {100, 0, 900, 600}},
+        {"below the shorter second screen",
+         {hd, right},
+         {2500, 1030, 600, 400},
+         {2500, 624, 600, 400}},
+        {"larger than the whole desktop", {hd}, {0, 0, 5000, 3000}, {0, 0, 1920, 1080}},
+        {"larger and off every screen", {hd}, {70000, 70000, 65536, 65536}, {0, 0, 1920, 1080}},
+        {"wider than both screens together",
+         {hd, right},
+         {100, 100, 4000, 700},
+         {100, 100, 3200, 700}},
+        {"no screens: kept", {}, {5000, 5000, 800, 600}, {5000, 5000, 800, 600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::PlaceOnScreens(c.stored, c.screens), c.placed) << c.what;
 }
 
 } // namespace
