@@ -65,16 +65,24 @@ int loop(const QString& folder, unsigned seed) {
     }
 }
 
-int full(const QString& folder, rlim_t bytes) {
+// Files can grow to at most the given size from now on (a full disk), and every message the
+// program would show is printed instead.
+bool limitFileSize(rlim_t bytes) {
     std::signal(SIGXFSZ, SIG_IGN); // as the program does: the write fails instead
-    TDataBase db(folder);
     const rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return 2;
+        return false;
     platform::setMessageResponder([](const platform::MessageRequest& request) {
         std::printf("message %s\n", request.text.toUtf8().constData());
         return platform::Answer::Ok;
     });
+    return true;
+}
+
+int full(const QString& folder, rlim_t bytes) {
+    TDataBase db(folder);
+    if (!limitFileSize(bytes))
+        return 2;
     const auto left = trade::RecordPurchase(db, purchase(1, 10, 10), db.GetWallet(1).Capital);
     std::printf("%s\n", left ? "recorded" : "refused");
     std::printf("lots %d transactions %d funds %.2f\n", db.GetCount(), db.GetTransactionCount(),
@@ -94,17 +102,9 @@ int swap(const QString& folder, const QString& first, const QString& second) {
 }
 
 int import(const QString& folder, rlim_t bytes, const QString& exchange) {
-    std::signal(SIGXFSZ, SIG_IGN);
     const TDataSwap::Unpacked file = TDataSwap(exchange).Read();
-    if (file.check != TDataSwap::Check::Ok)
+    if (file.check != TDataSwap::Check::Ok || !limitFileSize(bytes))
         return 2;
-    const rlimit limit{bytes, bytes};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return 2;
-    platform::setMessageResponder([](const platform::MessageRequest& request) {
-        std::printf("message %s\n", request.text.toUtf8().constData());
-        return platform::Answer::Ok;
-    });
     const bool imported = TDataSwap::Replace(file.content, folder) == TDataSwap::Written::Ok;
     std::printf("%s\n", imported ? "imported" : "unchanged");
     return 0;
