@@ -141,11 +141,14 @@ QString TDataBase::ConflictText(const QString& folder) {
         .arg(saved);
 }
 
-TDataBase::TDataBase(QString folder)
+TDataBase::TDataBase(QString folder, Mode mode)
     : FFolder(folder.isEmpty() ? platform::ProgramDir() : std::move(folder)) {
-    Recover();
+    if (mode == Mode::ReadWrite)
+        Recover();
     Load();
     TakeStamps();
+    if (mode == Mode::ReadOnly)
+        FReadOnly = FAbandoned = true;
 }
 
 TDataBase::~TDataBase() {

@@ -68,8 +68,11 @@ public:
         bool FFailed = false; // the commit failed and was undone
     };
 
-    // Loads the three record files from folder (the program's folder when empty).
-    explicit TDataBase(QString folder = QString());
+    // Loads the three record files from folder (the program's folder when empty). Read only, it
+    // changes nothing in the folder: no unfinished commit is finished or tidied (a running
+    // copy may be in the middle of one), and nothing is ever written.
+    enum class Mode { ReadWrite, ReadOnly };
+    explicit TDataBase(QString folder = QString(), Mode mode = Mode::ReadWrite);
     ~TDataBase(); // writes the three files
     TDataBase(const TDataBase&) = delete;
     TDataBase& operator=(const TDataBase&) = delete;

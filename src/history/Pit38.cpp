@@ -118,8 +118,8 @@ int PrintSummary(const QString& dataFolder, const QStringList& arguments, QTextS
         }
         year = value;
     }
-    TDataBase db(dataFolder);
-    db.Abandon(); // read only: the record files are not written back
+    // Read only: a running copy may be committing in the same folder.
+    const TDataBase db(dataFolder, TDataBase::Mode::ReadOnly);
     const std::vector<YearRow> rows =
         Summarise(history::AllTransactions(db), history::OpenLotIds(db));
     for (const QString& line : Lines(rows, year))

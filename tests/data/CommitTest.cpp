@@ -84,6 +84,28 @@ TEST_F(CommitTest, StartFinishesAMarkedCommitAndDiscardsAnUnmarkedOne) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// A reader (the tax summary from the command line) changes nothing in the folder, even the
+// unfinished commit of a copy that is running there now.
+TEST_F(CommitTest, AReadOnlyOpenTouchesNothing) {
+    {
+        TDataBase db(folder.path());
+        db.AddWallet("Portfel", 1000);
+    }
+    writeFile(file("inwestycje.dat.new"), QByteArray(216, 'x'));
+    writeFile(file("tarvelio.commit.tmp"), "inwestycje.dat\n");
+    std::map<QString, QByteArray> before;
+    for (const QString& name : entries())
+        before[name] = readFile(file(name));
+    {
+        const TDataBase reader(folder.path(), TDataBase::Mode::ReadOnly);
+        EXPECT_EQ(reader.GetWallet(1).Name, "Portfel");
+    }
+    std::map<QString, QByteArray> after;
+    for (const QString& name : entries())
+        after[name] = readFile(file(name));
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(CommitTest, ATransactionIsOneCommitOrNothing) {
     TDataBase db(folder.path());
     db.AddWallet("P", 100);
