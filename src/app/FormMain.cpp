@@ -572,7 +572,8 @@ void TFormMain::buildStatusBar() {
     ImageClose = makeLabel("ImageClose", 16);
     ImageClose->setPixmap(pictures::SessionPicture(false));
     L_Sesja = makeLabel("L_Sesja", 0);
-    L3 = makeLabel("L3", 0);
+    // The notices (a missing browser, printer...) give way to the funds and values too.
+    L3 = makeStatusText("L3");
     for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3})
         l->setContentsMargins(4, 0, 4, 0);
     // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
@@ -1758,5 +1759,8 @@ bool TFormMain::event(QEvent* event) {
     // the application is still delivering the activation to its windows.
     if (event->type() == QEvent::WindowActivate && !FActivated)
         QMetaObject::invokeMethod(this, &TFormMain::FormActivate, Qt::QueuedConnection);
+    // A notice takes at most a third of the status bar: the funds and values keep the rest.
+    if (event->type() == QEvent::Resize && L3)
+        L3->setMaximumWidth(std::max(120, width() / 3));
     return result;
 }

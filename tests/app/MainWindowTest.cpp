@@ -920,4 +920,15 @@ TEST_F(MainWindowTest, StatusTextsStayReadableOnANarrowWindow) {
                 << width << " " << label->objectName().toStdString();
         }
     }
+    // A long notice (no browser, no printer...) gives way to the funds and the value.
+    form->resize(1000, 600);
+    form->L3->setText(QStringLiteral("Nie można otworzyć „http://127.0.0.1:8710/pomoc.php?v=5.8."
+                                     "2015&t=SpisTresci”: brak przeglądarki lub programu, który "
+                                     "to otwiera."));
+    QTest::qWait(50);
+    for (QLabel* label : {form->L0, form->L1})
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()) / 2)
+            << label->objectName().toStdString();
+    form->L3->grab();
+    EXPECT_EQ(form->L3->toolTip(), form->L3->text());
 }
