@@ -21,15 +21,8 @@ using namespace testing_support;
 
 namespace {
 
-QStringList ColumnOf(const TTableView* list, int column) {
-    QStringList cells;
-    for (int i = 0; i < list->rowCount(); ++i)
-        cells << list->cell(i, column);
-    return cells;
-}
-
 QStringList Names(const TTableView* list) {
-    return ColumnOf(list, 0);
+    return ColumnTexts(list, 0);
 }
 
 QString Fixed(double value) {
@@ -182,8 +175,8 @@ TEST_F(MainWindowTest, ALotHeldTwiceShowsTwoRows) {
 
     ASSERT_EQ(form->ComboBox->currentText(), "Alfa");
     EXPECT_EQ(Names(form->ListView), (QStringList{"KGHM", "KGHM", "ORLEN", "PKOBP"}));
-    EXPECT_EQ(ColumnOf(form->ListView, 19), (QStringList{first, second, "", ""}));
-    EXPECT_EQ(ColumnOf(form->ListView, 16), (QStringList{Fixed(1000), Fixed(200), "", ""}));
+    EXPECT_EQ(ColumnTexts(form->ListView, 19), (QStringList{first, second, "", ""}));
+    EXPECT_EQ(ColumnTexts(form->ListView, 16), (QStringList{Fixed(1000), Fixed(200), "", ""}));
     EXPECT_EQ(form->L1->text(), "Wartość portfela w tym indeksie: " + Fixed(1200) + " zł");
     EXPECT_EQ(form->L0->text(), "Środki dostępne na zakup akcji: " + Fixed(1000) + " zł");
 
@@ -197,7 +190,7 @@ TEST_F(MainWindowTest, ALotHeldTwiceShowsTwoRows) {
     form->action("Portfel2")->trigger(); // Beta from the menu "Po&rtfele"
     settle(*form);
     EXPECT_EQ(form->ComboBox->currentIndex(), 2);
-    EXPECT_EQ(ColumnOf(form->ListView, 20), (QStringList{"Beta", "", ""}));
+    EXPECT_EQ(ColumnTexts(form->ListView, 20), (QStringList{"Beta", "", ""}));
     EXPECT_DOUBLE_EQ(form->State.Capital(), 2000);
 }
 
@@ -233,7 +226,7 @@ TEST_F(MainWindowTest, DeletedLotsCountNowhere) {
     });
     setting("Parametrs", "Wallet", "0");
     auto form = open();
-    EXPECT_EQ(ColumnOf(form->ListView, 20), (QStringList{"Alfa", "", ""}));
+    EXPECT_EQ(ColumnTexts(form->ListView, 20), (QStringList{"Alfa", "", ""}));
     EXPECT_EQ(form->L1->text(), "Wartość portfeli w tym indeksie: " + Fixed(100) + " zł");
     form->WIG20Click(0);
     settle(*form);
@@ -539,7 +532,7 @@ TEST_F(MainWindowTest, DeletingAPortfolioSellsEachLotOnceAndRenumbers) {
     EXPECT_FALSE(form->button("SpeedButton8")->isEnabled());
     EXPECT_FALSE(form->button("SpeedButton19")->isEnabled());
     EXPECT_EQ(form->L3->text(), "");
-    EXPECT_EQ(ColumnOf(form->ListView, 20), (QStringList{"Alfa", "", ""}));
+    EXPECT_EQ(ColumnTexts(form->ListView, 20), (QStringList{"Alfa", "", ""}));
 
     choose(*form, 2);
     EXPECT_DOUBLE_EQ(form->State.Capital(), 3000);

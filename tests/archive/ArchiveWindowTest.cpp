@@ -2,6 +2,7 @@
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "archive/Archive.h"
 #include "archive/FormArchive.h"
 #include "feed/Feed.h"
@@ -19,12 +20,16 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using testing_support::ClickAndWait;
+using testing_support::ClickHeader;
+using testing_support::ColumnTexts;
 using testing_support::FileAnswerer;
 using testing_support::LocaleScope;
 using testing_support::MarketServer;
 using testing_support::MessageRecorder;
 using testing_support::OpenRecorder;
 using testing_support::TempFolders;
+using testing_support::WaitForSignals;
 
 namespace {
 
@@ -59,31 +64,15 @@ protected:
         form->show();
         waitLoads(1);
     }
-    void waitLoads(int count) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return spy->count() >= count; }, 20000))
-            << "no load finished";
-    }
+    void waitLoads(int count) { WaitForSignals(*spy, count); }
     // Clicks a button and waits for the load it starts.
-    void clickAndWait(QToolButton* button) {
-        const int before = int(spy->count());
-        QTest::mouseClick(button, Qt::LeftButton);
-        waitLoads(before + 1);
-    }
-    QStringList column(int c) const {
-        QStringList cells;
-        for (int r = 0; r < form->ListView->topLevelItemCount(); ++r)
-            cells << form->ListView->topLevelItem(r)->text(c);
-        return cells;
-    }
+    void clickAndWait(QToolButton* button) { ClickAndWait(button, *spy); }
+    QStringList column(int c) const { return ColumnTexts(form->ListView, c); }
     QTreeWidgetItem* row(const QString& name) const {
         const auto found = form->ListView->findItems(name, Qt::MatchExactly, 0);
         return found.isEmpty() ? nullptr : found.first();
     }
-    void clickHeader(int column) {
-        const QHeaderView* header = form->ListView->header();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 5, 5));
-    }
+    void clickHeader(int column) { ClickHeader(form->ListView, column); }
 
     TempFolders folders;
     MarketServer server{QStringLiteral("2024-03-18 18:00:00")};

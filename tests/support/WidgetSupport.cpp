@@ -2,8 +2,14 @@
 
 #include "ui/TableView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
@@ -25,6 +31,31 @@ int FindRow(const TTableView* list, const QString& text, int column, int occurre
         if (list->cell(i, column) == text && occurrence-- == 0)
             return i;
     return -1;
+}
+
+QStringList ColumnTexts(const QTreeView* list, int column) {
+    QStringList cells;
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; model && r < model->rowCount(); ++r)
+        cells << model->index(r, column).data().toString();
+    return cells;
+}
+
+void ClickHeader(const QTreeView* list, int column) {
+    const QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, 5));
+}
+
+void WaitForSignals(QSignalSpy& spy, int count) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= count; }, 20000))
+        << "waited for signal " << count << ", saw " << spy.count();
+}
+
+void ClickAndWait(QAbstractButton* button, QSignalSpy& spy) {
+    const int before = int(spy.count());
+    QTest::mouseClick(button, Qt::LeftButton);
+    WaitForSignals(spy, before + 1);
 }
 
 } // namespace testing_support

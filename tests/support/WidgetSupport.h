@@ -4,8 +4,12 @@
 
 #include <QLineEdit>
 
+class QAbstractButton;
+class QSignalSpy;
+class QTreeView;
 class TTableView;
 #include <QString>
+#include <QStringList>
 
 namespace testing_support {
 
@@ -16,5 +20,14 @@ void typeText(QLineEdit* edit, const QString& text);
 // The row of a list whose cell in the column holds the text (the occurrence-th such row from
 // the top), -1 when there is none.
 int FindRow(const TTableView* list, const QString& text, int column = 0, int occurrence = 0);
+
+// The texts of one column of a list, top to bottom.
+QStringList ColumnTexts(const QTreeView* list, int column);
+// Clicks the caption of a list's column as a user would.
+void ClickHeader(const QTreeView* list, int column);
+// Waits until the spy has seen count signals; a test failure after 20 s.
+void WaitForSignals(QSignalSpy& spy, int count);
+// Clicks a button and waits for the one more signal the spy watches.
+void ClickAndWait(QAbstractButton* button, QSignalSpy& spy);
 
 } // namespace testing_support
