@@ -1052,7 +1052,6 @@ void FillList(TTableView* list, TQuoteModel* model, std::vector<views::Row> rows
     const views::Row* before = model->row(list->selectedRow());
     const std::optional<RowKey> key =
         before ? std::optional<RowKey>(KeyOf(*before, idColumn)) : std::nullopt;
-    const QSignalBlocker block(list->selectionModel());
     model->setRows(std::move(rows));
     int found = -1;
     for (int k = 0; key && k < model->rowCount() && found < 0; ++k)

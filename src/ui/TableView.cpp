@@ -89,8 +89,8 @@ void TTableView::selectRow(int row) {
         selectionModel()->clear();
         return;
     }
-    const QModelIndex index = model()->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                 QItemSelectionModel::Rows);
-    scrollTo(index);
+    // A new current row is scrolled into view by the view itself; the same row stays where the
+    // user scrolled to.
+    selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
 }
