@@ -20,7 +20,6 @@ public:
 
     void setImages(QList<QIcon> images);
     void setRows(std::vector<views::Row> rows);
-    const std::vector<views::Row>& rows() const { return FRows; }
     // The row at a position, nullptr outside the rows.
     const views::Row* row(int position) const;
 
