@@ -284,33 +284,21 @@ void TDayListForm::SortRows() {
 void TDayListForm::ShowRows() {
     const QString selected = SelectedKey();
     const int column = IdentityColumn();
-    ListView->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker blocker(ListView);
-        ListView->clear();
-        QList<QTreeWidgetItem*> items;
-        items.reserve(FRows.size());
-        QTreeWidgetItem* reselect = nullptr;
-        QList<QVariant> alignments; // cells take the alignment of their column's header
-        for (int c = 0; c < ListView->columnCount(); ++c)
-            alignments.push_back(ListView->headerItem()->data(c, Qt::TextAlignmentRole));
-        for (const TListRow& row : FRows) {
-            auto* item = new QTreeWidgetItem(row.Cells); // owned by the list below
-            for (int c = 0; c < alignments.size(); ++c)
-                if (alignments[c].isValid())
-                    item->setData(c, Qt::TextAlignmentRole, alignments[c]);
-            ListView->setImageIndex(item, row.ImageIndex);
-            if (!selected.isEmpty() && !reselect && row.Cell(column) == selected)
-                reselect = item;
-            items.push_back(item);
-        }
-        ListView->addTopLevelItems(items);
-        if (reselect) {
-            reselect->setSelected(true);
-            ListView->setCurrentItem(reselect, 0, QItemSelectionModel::NoUpdate);
-            ListView->scrollToItem(reselect);
-        }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(FRows.size());
+    QTreeWidgetItem* reselect = nullptr;
+    QList<QVariant> alignments; // cells take the alignment of their column's header
+    for (int c = 0; c < ListView->columnCount(); ++c)
+        alignments.push_back(ListView->headerItem()->data(c, Qt::TextAlignmentRole));
+    for (const TListRow& row : FRows) {
+        QTreeWidgetItem* item = ListView->newRow(row.Cells, row.ImageIndex);
+        for (int c = 0; c < alignments.size(); ++c)
+            if (alignments[c].isValid())
+                item->setData(c, Qt::TextAlignmentRole, alignments[c]);
+        if (!selected.isEmpty() && !reselect && row.Cell(column) == selected)
+            reselect = item;
+        items.push_back(item);
     }
-    ListView->setUpdatesEnabled(true);
+    ListView->replaceRows(items, reselect);
     SelectionChanged();
 }

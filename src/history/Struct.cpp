@@ -294,34 +294,22 @@ void TFormStruct::ShowRows() {
     for (const structure::TPozycja& group : FStructure.Pozycje)
         if (const QString hint = structure::Hint(group); !hint.isEmpty())
             hints.insert(group.Nazwa, hint);
-    ListView->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker blocker(ListView);
-        ListView->clear();
-        // Rows are made apart from the list and added at once: one change for the view.
-        QList<QTreeWidgetItem*> items;
-        items.reserve(FRows.size());
-        QTreeWidgetItem* reselect = nullptr;
-        for (const TListRow& row : FRows) {
-            auto* item = new QTreeWidgetItem(row.Cells); // owned by the list below
-            ListView->setImageIndex(item, row.ImageIndex);
-            for (int c = structure::CValue; c < structure::ColumnCount; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-            if (const QString hint = hints.value(row.Cell(structure::CName)); !hint.isEmpty())
-                for (int c = 0; c < structure::ColumnCount; ++c)
-                    item->setToolTip(c, hint);
-            if (!key.isNull() && !reselect && row.Cell(structure::CName) == key)
-                reselect = item;
-            items.push_back(item);
-        }
-        ListView->addTopLevelItems(items);
-        if (reselect) {
-            reselect->setSelected(true);
-            ListView->setCurrentItem(reselect, 0, QItemSelectionModel::NoUpdate);
-            ListView->scrollToItem(reselect);
-        }
+    // Rows are made apart from the list and added at once: one change for the view.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(FRows.size());
+    QTreeWidgetItem* reselect = nullptr;
+    for (const TListRow& row : FRows) {
+        QTreeWidgetItem* item = ListView->newRow(row.Cells, row.ImageIndex);
+        for (int c = structure::CValue; c < structure::ColumnCount; ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        if (const QString hint = hints.value(row.Cell(structure::CName)); !hint.isEmpty())
+            for (int c = 0; c < structure::ColumnCount; ++c)
+                item->setToolTip(c, hint);
+        if (!key.isNull() && !reselect && row.Cell(structure::CName) == key)
+            reselect = item;
+        items.push_back(item);
     }
-    ListView->setUpdatesEnabled(true);
+    ListView->replaceRows(items, reselect);
 }
 
 void TFormStruct::RedrawChart() {

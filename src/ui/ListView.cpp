@@ -3,6 +3,7 @@
 #include "ui/TableView.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
     ui::SetUpReportView(this);
@@ -29,9 +30,30 @@ int TListView::columnWidthOrZero(int column) const {
 }
 
 QTreeWidgetItem* TListView::addRow(const QStringList& cells, int imageIndex) {
-    auto* item = new QTreeWidgetItem(this, cells); // owned by the list
+    QTreeWidgetItem* item = newRow(cells, imageIndex);
+    addTopLevelItem(item); // owned by the list
+    return item;
+}
+
+QTreeWidgetItem* TListView::newRow(const QStringList& cells, int imageIndex) {
+    auto* item = new QTreeWidgetItem(cells); // the caller hands it to the list
     setImageIndex(item, imageIndex);
     return item;
+}
+
+void TListView::replaceRows(const QList<QTreeWidgetItem*>& items, QTreeWidgetItem* reselect) {
+    setUpdatesEnabled(false);
+    {
+        const QSignalBlocker blocker(this);
+        clear();
+        addTopLevelItems(items);
+        if (reselect) {
+            reselect->setSelected(true);
+            setCurrentItem(reselect, 0, QItemSelectionModel::NoUpdate);
+            scrollToItem(reselect);
+        }
+    }
+    setUpdatesEnabled(true);
 }
 
 int TListView::imageIndex(const QTreeWidgetItem* item) {

@@ -25,6 +25,11 @@ public:
 
     // Appends a row: cells[0] is the caption, the rest the sub-items.
     QTreeWidgetItem* addRow(const QStringList& cells, int imageIndex = -1);
+    // A row not yet in the list (for replaceRows).
+    QTreeWidgetItem* newRow(const QStringList& cells, int imageIndex = -1);
+    // Replaces every row at once (one change for the view, no selection signals meanwhile) and
+    // selects reselect, one of the new rows, again when given.
+    void replaceRows(const QList<QTreeWidgetItem*>& items, QTreeWidgetItem* reselect);
     static int imageIndex(const QTreeWidgetItem* item);
     void setImageIndex(QTreeWidgetItem* item, int imageIndex);
 
