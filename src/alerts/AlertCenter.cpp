@@ -184,13 +184,7 @@ void TAlertCenter::noticeClosed(const QString& company, bool remove, int generat
     // Only the alert the notice was about: one defined again since then stays.
     if (remove && FState.loaded() && generation == FGeneration.value(company.toLower()) &&
         alerts::IsActive(FState.Configuration(), company)) {
-        const bool saved = alerts::Remove(FState.Configuration(), company);
-        ++FGeneration[company.toLower()];
-        forget(company);
-        emit alertsChanged();
-        if (!saved)
-            platform::MessageBox(QStringLiteral("Nie można zapisać pliku ustawień."),
-                                 platform::Icon::Error);
+        removeStored(company);
     }
     // The next notice once this one is gone.
     QTimer::singleShot(0, this, &TAlertCenter::showNextNotice);
@@ -243,6 +237,10 @@ void TAlertCenter::removeAlert(const QString& company) {
     question.defaultButton = platform::Answer::No;
     if (platform::MessageBox(question) != platform::Answer::Yes)
         return;
+    removeStored(company);
+}
+
+void TAlertCenter::removeStored(const QString& company) {
     const bool saved = alerts::Remove(FState.Configuration(), company);
     ++FGeneration[company.toLower()];
     forget(company);

@@ -79,6 +79,8 @@ private:
     void showNextNotice();
     void noticeClosed(const QString& company, bool remove, int generation);
     void forget(const QString& company); // drops queued notices of a company
+    // Removes a company's alert from the settings; the lists follow, a failed save is told.
+    void removeStored(const QString& company);
     bool inBackground() const;
     void showBalloon(const QString& text);
 
