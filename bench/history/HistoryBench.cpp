@@ -7,6 +7,7 @@
 #include "history/Transactions.h"
 #include "platform/Clock.h"
 #include "state/ProgramState.h"
+#include "trade/Ledger.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -84,7 +85,7 @@ void BM_Pit38Summary(benchmark::State& bench) {
     FullHistory history(0, 7300);
     const TDataBase& db = history.state->DataBase();
     for (auto _ : bench) {
-        const auto rows = pit38::Summarise(history::AllTransactions(db), history::OpenLotIds(db));
+        const auto rows = pit38::Summarise(ledger::AllTransactions(db), ledger::OpenLotIds(db));
         benchmark::DoNotOptimize(rows.data());
     }
 }

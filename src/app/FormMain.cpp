@@ -54,6 +54,15 @@
 
 namespace {
 
+// A command of the main window runs only while no modal dialog is open: a key pressed, or a tray
+// entry chosen, while a dialog is open never changes what the dialog is working on.
+template <typename F> auto WhenNoDialog(F command) {
+    return [command] {
+        if (!QApplication::activeModalWidget())
+            command();
+    };
+}
+
 const QStringList CompanyCaptions = {
     QStringLiteral("Nazwa"),           QStringLiteral("Skrót"),
     QStringLiteral("Czas ost.trans."), QStringLiteral("TKO"),
@@ -254,7 +263,8 @@ QAction* TFormMain::addCommand(QMenu* menu, const CommandRow& row) {
     QAction* a = makeCommand(menu, row.name, row.caption, row.shortcut);
     // A command without its handler is shown disabled, never as a silent no-op.
     if (row.handler)
-        connect(a, &QAction::triggered, this, row.handler);
+        connect(a, &QAction::triggered, this,
+                WhenNoDialog([this, h = row.handler] { (this->*h)(); }));
     else
         a->setEnabled(false);
     return a;
@@ -386,7 +396,8 @@ void TFormMain::buildMenus() {
     for (const auto& v : views) {
         QAction* a = makeCommand(data, v.name, v.caption, v.key);
         a->setData(v.tag);
-        connect(a, &QAction::triggered, this, [this, view = v.tag] { WIG20Click(view); });
+        connect(a, &QAction::triggered, this,
+                WhenNoDialog([this, view = v.tag] { WIG20Click(view); }));
     }
     data->addSeparator();
     Sortowanie1 = data->addMenu(QStringLiteral("Sort&owanie"));
@@ -423,7 +434,8 @@ void TFormMain::buildMenus() {
             const QByteArray name = prefix + QByteArray::number(column);
             QAction* a = makeCommand(menu, name.constData(), caption, "");
             a->setData(column);
-            connect(a, &QAction::triggered, this, [this, sort, column] { (this->*sort)(column); });
+            connect(a, &QAction::triggered, this,
+                    WhenNoDialog([this, sort, column] { (this->*sort)(column); }));
             ++column;
         }
     };
@@ -486,7 +498,8 @@ void TFormMain::buildToolBars() {
     for (const auto& b : buttons) {
         QToolButton* button = addToolButton(tools, QString::fromLatin1(b.name), twoLines(b.caption),
                                             pictures::ToolIcon(b.tool));
-        connect(button, &QToolButton::clicked, this, b.handler);
+        connect(button, &QToolButton::clicked, this,
+                WhenNoDialog([this, h = b.handler] { (this->*h)(); }));
         if (b.separatorAfter)
             tools->addSeparator();
     }
@@ -525,7 +538,8 @@ void TFormMain::buildToolBars() {
         tb->setCheckable(true);
         tb->setAutoExclusive(true);
         tb->setProperty("tag", b.tag);
-        connect(tb, &QToolButton::clicked, this, [this, view = b.tag] { ToolButton14Click(view); });
+        connect(tb, &QToolButton::clicked, this,
+                WhenNoDialog([this, view = b.tag] { ToolButton14Click(view); }));
     }
 }
 
@@ -600,11 +614,13 @@ void TFormMain::buildTray() {
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setToolTip(QStringLiteral("Brenvo Tarvelio"));
     TrayIcon->setContextMenu(TrayMenu);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                    TrayIconClick();
-            });
+    connect(
+        TrayIcon, &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason reason) {
+            if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) &&
+                !QApplication::activeModalWidget())
+                TrayIconClick();
+        });
 }
 
 void TFormMain::buildPopups() {
@@ -806,13 +822,14 @@ void TFormMain::RebuildPortfolios() {
     ComboBox->clear();
     QAction* all = addEntry(views::AllWallets(), 0);
     all->setObjectName(QStringLiteral("Mojewszystkieinwestycje1"));
-    connect(all, &QAction::triggered, this, &TFormMain::Mojewszystkieinwestycje1Click);
+    connect(all, &QAction::triggered, this,
+            WhenNoDialog([this] { Mojewszystkieinwestycje1Click(); }));
     ComboBox->addItem(views::AllWallets(), 0);
     // Each item carries its portfolio's number: a portfolio without a name is not offered, so
     // positions and numbers may differ.
     for (const ProgramState::WalletEntry& wallet : State.Wallets()) {
         connect(addEntry(wallet.name, wallet.number), &QAction::triggered, this,
-                [this, n = wallet.number] { SubMenuChange(n); });
+                WhenNoDialog([this, n = wallet.number] { SubMenuChange(n); }));
         ComboBox->addItem(wallet.name, wallet.number);
     }
     // The chosen portfolio stays chosen when the list changes around it.

@@ -1,6 +1,7 @@
 #include "history/History.h"
 
 #include "data/DataBase.h"
+#include "trade/Ledger.h"
 #include "trade/Trading.h"
 
 #include <QHash>
@@ -15,18 +16,6 @@ namespace {
 using commission::FromGrosze;
 using commission::MulDivRound;
 using commission::ToGrosze;
-
-// A price in millionths of a zł (the decimal it was written with).
-long long PriceMicro(double price) {
-    if (!std::isfinite(price) || std::fabs(price) > 9.0e12)
-        return 0;
-    return std::llround(price * 1e6);
-}
-
-// n shares at a price, in grosze.
-Grosze ValueGrosze(long long shares, double price) {
-    return MulDivRound(shares, PriceMicro(price), 10000);
-}
 
 int Digits(const QString& text, int from, int count) {
     int value = 0;
@@ -82,7 +71,8 @@ QStringList TransactionCaptions() {
             QStringLiteral("Kurs sprzedaży"),
             QStringLiteral("Wartość sprzedaży"),
             QStringLiteral("Prowizja"),
-            QStringLiteral("Numer transakcji")};
+            QStringLiteral("Numer transakcji"),
+            QStringLiteral("Pozostało")};
 }
 
 QStringList InvestmentCaptions() {
@@ -97,7 +87,7 @@ QStringList InvestmentCaptions() {
 }
 
 const std::vector<int>& TransactionWidths() {
-    static const std::vector<int> widths{85, 115, 115, 60, 70, 50, 60, 60, 60, 80, 60, 0};
+    static const std::vector<int> widths{85, 115, 115, 60, 70, 50, 60, 60, 60, 80, 60, 0, 60};
     return widths;
 }
 
@@ -155,15 +145,6 @@ void SortRows(std::vector<Row>& rows, int column, int direction) {
     });
 }
 
-std::vector<TRecord> AllTransactions(const TDataBase& db) {
-    std::vector<TRecord> records;
-    const int count = db.GetTransactionCount();
-    records.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        records.push_back(db.GetTransaction(i));
-    return records;
-}
-
 QString FormatGrosze(Grosze amount, QChar separator) {
     const bool negative = amount < 0;
     const unsigned long long magnitude =
@@ -180,12 +161,18 @@ QString FormatGrosze(Grosze amount, QChar separator) {
     return text;
 }
 
-TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, const Filter& filter,
-                                 QChar separator) {
+TransactionList ListTransactions(const std::vector<TRecord>& records, const QSet<QString>& openLots,
+                                 int tab, const Filter& filter, QChar separator) {
     TransactionList list;
     list.rows.reserve(records.size());
+    // A purchase is shown as it was made: the shares bought and what they cost, whatever has
+    // been sold from it since.
+    QHash<int, ledger::Investment> purchases;
+    for (ledger::Investment& inv : ledger::Investments(records, openLots))
+        purchases.insert(inv.purchase, std::move(inv));
     const QString dash = QStringLiteral("-");
-    for (const TRecord& r : records) {
+    for (int i = 0; i < int(records.size()); ++i) {
+        const TRecord& r = records[std::size_t(i)];
         if (!PassesMarker(r, filter))
             continue;
         if ((tab == 1 && r.NumberOf <= 0) || (tab == 2 && r.NumberOf >= 0))
@@ -193,10 +180,13 @@ TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, c
         if (!PassesRest(r, filter))
             continue;
         const bool purchase = r.NumberOf > 0;
-        const Grosze amount = ToGrosze(r.Investment);
+        const auto inv = purchases.constFind(i);
+        const bool known = purchase && inv != purchases.constEnd();
+        const Grosze amount = known ? inv->cost : ToGrosze(r.Investment);
         const Grosze commissionPaid = ToGrosze(r.Tax);
         const Grosze price = ToGrosze(r.Price);
-        const long long count = std::llabs(static_cast<long long>(r.NumberOf));
+        const long long count =
+            known ? inv->bought : std::llabs(static_cast<long long>(r.NumberOf));
         Row row;
         row.id = r.ID;
         row.picture = purchase ? PurchasePicture : r.NumberOf < 0 ? SalePicture : NoPicture;
@@ -204,12 +194,16 @@ TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, c
         row.numbers[TCount] = double(count);
         row.numbers[TCommission] = FromGrosze(commissionPaid);
         row.numbers[TId] = r.ID.toDouble();
-        QString buyPrice = dash, buyValue = dash, sellPrice = dash, sellValue = dash;
+        QString buyPrice = dash, buyValue = dash, sellPrice = dash, sellValue = dash,
+                remaining = dash;
         if (purchase) {
             buyPrice = Money(price, separator);
             buyValue = Money(amount, separator);
             row.numbers[TBuyPrice] = FromGrosze(price);
             row.numbers[TBuyValue] = FromGrosze(amount);
+            const long long held = known ? inv->held : count;
+            remaining = QString::number(held);
+            row.numbers[TRemaining] = double(held);
             list.purchases += amount;
         } else {
             sellPrice = Money(price, separator);
@@ -232,7 +226,8 @@ TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, c
                                 sellPrice,
                                 sellValue,
                                 Money(commissionPaid, separator),
-                                r.ID};
+                                r.ID,
+                                remaining};
         list.rows.push_back(std::move(row));
     }
     return list;
@@ -242,54 +237,38 @@ Grosze Tax19(Grosze profit) {
     return profit > 0 ? MulDivRound(profit, 19, 100) : 0;
 }
 
-QSet<QString> OpenLotIds(const TDataBase& db) {
-    QSet<QString> ids;
-    for (int i = 0; i < db.GetCount(); ++i)
-        ids.insert(db.Get(i).ID);
-    return ids;
-}
-
 std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter,
                                   const QSet<QString>& openLots) {
-    // Purchases by identifier, in record order (an identifier borne twice matches twice), and
-    // the shares sold from each.
-    QHash<QString, std::vector<int>> purchases;
-    QHash<QString, long long> sold;
-    purchases.reserve(qsizetype(records.size()));
-    for (int i = 0; i < int(records.size()); ++i) {
-        const TRecord& r = records[std::size_t(i)];
-        if (r.NumberOf > 0)
-            purchases[r.ID].push_back(i);
-        else if (r.NumberOf < 0)
-            sold[r.CONSTRAINT] -= r.NumberOf;
-    }
+    // Each sale with its investment and its place among the investment's sales.
+    const std::vector<ledger::Investment> investments = ledger::Investments(records, openLots);
+    QHash<int, std::pair<const ledger::Investment*, std::size_t>> saleOf;
+    for (const ledger::Investment& inv : investments)
+        for (std::size_t k = 0; k < inv.sales.size(); ++k)
+            saleOf.insert(inv.sales[k], {&inv, k});
     std::vector<Completed> matched;
     for (int s = 0; s < int(records.size()); ++s) {
         const TRecord& sale = records[std::size_t(s)];
         if (sale.NumberOf >= 0 || !PassesMarker(sale, filter) || !PassesRest(sale, filter))
             continue;
-        const auto found = purchases.constFind(sale.CONSTRAINT);
-        if (found == purchases.constEnd())
+        const auto found = saleOf.constFind(s);
+        if (found == saleOf.constEnd())
             continue;
-        for (int p : *found) {
-            const TRecord& purchase = records[std::size_t(p)];
-            const long long bought =
-                sold.value(purchase.ID) + (openLots.contains(purchase.ID) ? purchase.NumberOf : 0);
-            Completed c;
-            c.sale = s;
-            c.purchase = p;
-            c.shares = -sale.NumberOf;
-            c.apportioned = bought > 0 ? MulDivRound(c.shares, ToGrosze(purchase.Tax), bought) : 0;
-            c.buyValue = ValueGrosze(c.shares, purchase.Price) + c.apportioned;
-            c.payout = ToGrosze(-sale.Investment);
-            c.saleValue = ValueGrosze(c.shares, sale.Price);
-            c.saleCommission = ToGrosze(sale.Tax);
-            c.commission = c.saleCommission + c.apportioned;
-            c.profit = c.payout - c.buyValue;
-            c.tax = Tax19(c.profit);
-            c.profitPercent = c.buyValue != 0 ? double(c.profit) * 100.0 / double(c.buyValue) : 0;
-            matched.push_back(c);
-        }
+        const auto [inv, k] = *found;
+        const TRecord& purchase = records[std::size_t(inv->purchase)];
+        Completed c;
+        c.sale = s;
+        c.purchase = inv->purchase;
+        c.shares = -sale.NumberOf;
+        c.apportioned = inv->saleShares[k];
+        c.buyValue = ledger::ValueOf(c.shares, purchase.Price) + c.apportioned;
+        c.payout = ToGrosze(-sale.Investment);
+        c.saleValue = ledger::ValueOf(c.shares, sale.Price);
+        c.saleCommission = ToGrosze(sale.Tax);
+        c.commission = c.saleCommission + c.apportioned;
+        c.profit = c.payout - c.buyValue;
+        c.tax = Tax19(c.profit);
+        c.profitPercent = c.buyValue != 0 ? double(c.profit) * 100.0 / double(c.buyValue) : 0;
+        matched.push_back(c);
     }
     return matched;
 }
@@ -383,14 +362,13 @@ QString ExportTitle(int tab, const QDate& start, const QDate& end) {
 
 DeleteResult DeleteTransaction(TDataBase& db, const QString& id) {
     DeleteResult result;
-    const std::vector<TRecord> records = AllTransactions(db);
-    auto find = [&](const QString& wanted, bool purchase) -> const TRecord* {
-        for (const TRecord& r : records)
-            if (r.ID == wanted && (!purchase || r.NumberOf > 0))
-                return &r;
-        return nullptr;
-    };
-    const TRecord* t = id.isEmpty() ? nullptr : find(id, false);
+    const std::vector<TRecord> records = ledger::AllTransactions(db);
+    const TRecord* t = nullptr;
+    for (const TRecord& r : records)
+        if (!id.isEmpty() && r.ID == id) {
+            t = &r;
+            break;
+        }
     if (!t) {
         result.message = QStringLiteral("Nie odnaleziono zaznaczonej transakcji.");
         return result;
@@ -399,41 +377,41 @@ DeleteResult DeleteTransaction(TDataBase& db, const QString& id) {
         result.message = QStringLiteral("Ta transakcja została już usunięta.");
         return result;
     }
-    const TRecord* purchase = t->NumberOf > 0 ? t : find(t->CONSTRAINT, true);
-    if (!purchase) {
+    const std::optional<ledger::Investment> inv = ledger::InvestmentOf(db, id);
+    if (!inv) {
         result.message = QStringLiteral(
             "Nie odnaleziono transakcji zakupu, z której pochodzi ta sprzedaż. Transakcja nie "
             "została usunięta.");
         return result;
     }
-    std::vector<const TRecord*> sales;
-    for (const TRecord& r : records)
-        if (r.NumberOf <= 0 && r.CONSTRAINT == purchase->ID && r.Wallet != Deleted)
-            sales.push_back(&r);
-
-    const int wallet = trade::FindWallet(db, t->Wallet);
+    // The whole investment goes: its portfolio gets back what the purchase cost less what its
+    // sales paid out, exactly as if it had never been made.
+    const int wallet = trade::FindWallet(db, inv->wallet);
+    Grosze funds = 0;
+    if (wallet > 0) {
+        funds = ToGrosze(db.GetWallet(wallet).Capital) + inv->Net();
+        if (funds < 0) {
+            result.message =
+                QStringLiteral(
+                    "Usunięcie tej inwestycji obniżyłoby środki portfela \"%1\" poniżej zera, bo "
+                    "wypłaty z jej sprzedaży zostały już wydane. Transakcja nie została usunięta.")
+                    .arg(inv->wallet);
+            return result;
+        }
+    }
     TDataBase::Batch batch(db);
     auto markDeleted = [&](const QString& markId) {
         db.Update(markId, QString(), Deleted, QString(), QString(), 0, 0, 0, 0);
     };
-    bool lotOpen = false;
-    for (int i = 0; i < db.GetCount() && !lotOpen; ++i)
-        lotOpen = db.Get(i).ID == purchase->ID;
-    Grosze back = ToGrosze(purchase->Investment);
-    if (sales.empty()) {
-        db.DeleteBuy(purchase->ID);
-    } else {
-        for (const TRecord* sale : sales)
-            markDeleted(sale->ID);
-        // The lot closed with the last sale, which did not lower the purchase transaction.
-        if (!lotOpen)
-            back += ToGrosze(sales.back()->Investment); // negative: the payout is taken back
-    }
-    markDeleted(purchase->ID); // the purchase transaction and what is left of its lot
+    for (int s : inv->sales)
+        if (records[std::size_t(s)].Wallet != Deleted)
+            markDeleted(records[std::size_t(s)].ID);
+    if (inv->open)
+        db.DeleteBuy(inv->id); // what is left of its lot is no holding any more
+    markDeleted(inv->id);
     if (wallet > 0) {
-        const TWallet w = db.GetWallet(wallet);
-        result.capital = FromGrosze(ToGrosze(w.Capital) + back);
-        db.UpdateWallet(wallet, w.Name, result.capital);
+        result.capital = FromGrosze(funds);
+        db.UpdateWallet(wallet, db.GetWallet(wallet).Name, result.capital);
         result.wallet = wallet;
     }
     result.saved = batch.commit();

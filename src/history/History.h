@@ -46,6 +46,7 @@ enum TransactionColumn {
     TSellValue,
     TCommission,
     TId,
+    TRemaining, // a purchase's shares still held
     TransactionColumns
 };
 enum InvestmentColumn {
@@ -114,9 +115,6 @@ struct Row {
 // first). A column out of range leaves the rows as they are.
 void SortRows(std::vector<Row>& rows, int column, int direction);
 
-// Every transaction record of the database, in record order.
-std::vector<TRecord> AllTransactions(const TDataBase& db);
-
 // Money formatted with two decimals and the given decimal separator.
 QString FormatGrosze(Grosze amount, QChar separator);
 
@@ -126,9 +124,11 @@ struct TransactionList {
     Grosze sales = 0;       // sale payouts
     Grosze commissions = 0; // every listed row's commission
 };
-// Tabs 0 to 2.
-TransactionList ListTransactions(const std::vector<TRecord>& records, int tab, const Filter& filter,
-                                 QChar separator);
+// Tabs 0 to 2. A purchase is listed as it was made (the shares bought, its price and what it
+// cost with its commission), with the shares it still holds in a column of their own.
+// openLots: the identifiers of the lots still held.
+TransactionList ListTransactions(const std::vector<TRecord>& records, const QSet<QString>& openLots,
+                                 int tab, const Filter& filter, QChar separator);
 
 // A sale matched with its purchase.
 struct Completed {
@@ -145,17 +145,10 @@ struct Completed {
     Grosze tax = 0; // 19 % of a gain, 0 for a loss
     double profitPercent = 0;
 };
-// Every sale passing the filters matched with the purchase transaction its CONSTRAINT names;
-// a hash from identifier to purchase keeps this linear in the number of records.
-//
-// A partial sale lowers the open lot, and with it the purchase transaction of the same
-// identifier, to the shares left; so the purchase's commission is apportioned over the shares
-// it was bought with: every share sold from it plus the shares still held in its open lot
-// (openLots: the identifiers of the open lots).
+// Every sale passing the filters matched with the purchase its CONSTRAINT names, the purchase
+// commission falling on it apportioned in grosze over the shares bought (ledger::Investments).
 std::vector<Completed> MatchSales(const std::vector<TRecord>& records, const Filter& filter,
                                   const QSet<QString>& openLots);
-// The identifiers of the open lots.
-QSet<QString> OpenLotIds(const TDataBase& db);
 // 19 % of an amount, rounded to the grosz; 0 when it is not positive.
 Grosze Tax19(Grosze profit);
 
@@ -178,13 +171,10 @@ QString Caption(int tab, const QDate& start, const QDate& end);
 QString ExportTitle(int tab, const QDate& start, const QDate& end);
 QString DateText(const QDate& date);
 
-// The deletion of a transaction. A purchase without a sale removes its open lot and gives its
-// amount back. A purchase that has been sold, or a sale, marks the whole investment deleted (the
-// purchase, every sale of it and what is left of its lot) and gives back the cost less the
-// payouts: the purchase transaction holds the cost less the payouts of the partial sales (they
-// lowered it with the lot), and the sale of the whole rest, made when the lot closed, is
-// taken back from it. The portfolio of the transaction is credited once, and the record files
-// are written once, at the end.
+// The deletion of a transaction deletes its whole investment: the purchase, every sale of it and
+// what is left of its lot. Its portfolio gets back the cost less the payouts, so the funds are
+// what they would be had it never been made; when that would leave the portfolio below zero
+// nothing changes and the message says why. The record files are written once, at the end.
 struct DeleteResult {
     bool done = false;
     QString message; // why nothing was changed, for the user

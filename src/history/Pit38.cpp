@@ -1,6 +1,7 @@
 #include "history/Pit38.h"
 
 #include "data/DataBase.h"
+#include "trade/Ledger.h"
 
 #include <QTextStream>
 #include <algorithm>
@@ -33,7 +34,10 @@ std::vector<Grosze> Deductions(const std::vector<YearResult>& years,
             if (l.year < y.year - 5 || l.year >= y.year || l.left <= 0 || room <= 0)
                 continue;
             const Grosze half = l.whole / 2; // at most 50 % of the loss in a year
-            const Grosze allowed = l.onceUsed ? half : std::max(half, OnceLimit);
+            // Losses from 2019 on may once be deducted up to 5 000 000 zł in a single year;
+            // older losses keep the older rule: never more than half in any year.
+            const bool onceAllowed = l.year >= FirstYearOfOnceRule && !l.onceUsed;
+            const Grosze allowed = onceAllowed ? std::max(half, OnceLimit) : half;
             const Grosze d = std::min({l.left, allowed, room});
             if (d > half)
                 l.onceUsed = true; // more than half: the once-only deduction is spent
@@ -121,7 +125,7 @@ int PrintSummary(const QString& dataFolder, const QStringList& arguments, QTextS
     // Read only: a running copy may be committing in the same folder.
     const TDataBase db(dataFolder, TDataBase::Mode::ReadOnly);
     const std::vector<YearRow> rows =
-        Summarise(history::AllTransactions(db), history::OpenLotIds(db));
+        Summarise(ledger::AllTransactions(db), ledger::OpenLotIds(db));
     for (const QString& line : Lines(rows, year))
         out << line << '\n';
     out.flush();

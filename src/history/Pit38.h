@@ -12,13 +12,17 @@ class QTextStream;
 
 // The annual summary of the completed investments as the PIT-38 return would show it: a
 // simulation over the virtual trades, per tax year of the sale, with the losses of the five
-// previous years deducted by the rules in force since 2019.
+// previous years deducted: a loss of 2019 or later by the rules in force since 2019 (up to
+// 5 000 000 zł at once in one year, else at most half of it a year), an older loss by the older
+// rule (at most half of it in any year).
 namespace pit38 {
 
 using commission::Grosze;
 
 // The once-only deduction of one loss in a single year.
 inline constexpr Grosze OnceLimit = 500000000; // 5 000 000 zł
+// The first year whose loss may be deducted at once.
+inline constexpr int FirstYearOfOnceRule = 2019;
 
 struct LossLeft {
     int year = 0;
@@ -46,8 +50,8 @@ Grosze RoundToZloty(Grosze amount);
 std::vector<YearRow> Summarise(const std::vector<TRecord>& records, const QSet<QString>& openLots,
                                const QString& wallet = QString());
 
-// The losses of each year by the 2019 rules: income per year in, deductions out (one per
-// year, same order). Exposed for its own tests.
+// The deductions of each year's losses: income per year in, deductions out (one per year, same
+// order). Exposed for its own tests.
 struct YearResult {
     int year = 0;
     Grosze profit = 0;

@@ -3,6 +3,7 @@
 #include "history/Pit38.h"
 #include "print/ListPrint.h"
 #include "state/ProgramState.h"
+#include "trade/Ledger.h"
 #include "trade/TradeUi.h"
 #include "ui/ListView.h"
 
@@ -96,7 +97,7 @@ TFormPit38::TFormPit38(ProgramState& state, QWidget* parent) : TFormBase(parent)
 void TFormPit38::Refresh() {
     const TDataBase& db = FState.DataBase();
     const std::vector<pit38::YearRow> rows = pit38::Summarise(
-        history::AllTransactions(db), history::OpenLotIds(db), ComboBox->currentData().toString());
+        ledger::AllTransactions(db), ledger::OpenLotIds(db), ComboBox->currentData().toString());
     const QChar separator = FState.Separator;
     auto money = [&](pit38::Grosze g) { return history::FormatGrosze(g, separator); };
     ListView->clear();

@@ -6,6 +6,7 @@
 #include "print/ListPrint.h"
 #include "state/ProgramState.h"
 #include "trade/Information.h"
+#include "trade/Ledger.h"
 #include "trade/TradeUi.h"
 #include "ui/ListView.h"
 #include "ui/Pictures.h"
@@ -438,14 +439,14 @@ void TFormTransactions::SortAndFill(int selectPosition) {
 void TFormTransactions::Refresh() {
     Locked = true;
     StatusPanels[0]->setText(QStringLiteral("Proszę czekać..."));
-    const std::vector<TRecord> records = history::AllTransactions(FState.DataBase());
+    const std::vector<TRecord> records = ledger::AllTransactions(FState.DataBase());
     const history::Filter filter = CurrentFilter();
     const QChar separator = FState.Separator;
     QStringList status;
     auto* lists = findChild<QStackedWidget*>(QStringLiteral("Lists"));
     if (FTab == history::CompletedTab) {
         history::CompletedList list = history::ListCompleted(
-            records, filter, history::OpenLotIds(FState.DataBase()), separator);
+            records, filter, ledger::OpenLotIds(FState.DataBase()), separator);
         FRows1 = std::move(list.rows);
         list.rows.clear();
         status = history::CompletedStatus(list, separator);
@@ -453,7 +454,8 @@ void TFormTransactions::Refresh() {
         ListView->clear();
         FRows.clear();
     } else {
-        history::TransactionList list = history::ListTransactions(records, FTab, filter, separator);
+        history::TransactionList list = history::ListTransactions(
+            records, ledger::OpenLotIds(FState.DataBase()), FTab, filter, separator);
         FRows = std::move(list.rows);
         list.rows.clear();
         status = history::TransactionStatus(list, FTab, separator);

@@ -2,6 +2,7 @@
 
 #include "data/DataBase.h"
 #include "feed/Feed.h"
+#include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "trade/TradeEntry.h"
 #include "trade/Trading.h"
@@ -28,13 +29,6 @@ int FindTransaction(const TDataBase& db, const QString& id) {
         if (db.GetTransaction(i).ID == id)
             return i;
     return -1;
-}
-
-bool HasSale(const TDataBase& db, const QString& id) {
-    for (int i = 0; i < db.GetTransactionCount(); ++i)
-        if (db.GetTransaction(i).CONSTRAINT == id)
-            return true;
-    return false;
 }
 
 QDateTime RecordMoment(const QString& text) {
@@ -66,7 +60,20 @@ EditOpening OpenEdit(const TDataBase& db, const EditTarget& target) {
     }
     opening.record = lot ? db.Get(at) : db.GetTransaction(at);
     opening.sale = !lot && opening.record.NumberOf <= 0;
-    opening.countLocked = opening.sale || (!lot && HasSale(db, opening.record.ID));
+    opening.investment = ledger::InvestmentOf(db, opening.record.ID);
+    if (!opening.investment && !lot) {
+        opening.message = QStringLiteral(
+            "Nie odnaleziono transakcji zakupu, z której pochodzi ta sprzedaż. Transakcji nie "
+            "można zmienić.");
+        return opening;
+    }
+    // A purchase that has been sold from keeps its count: a change of its price or commission
+    // applies to every share it bought.
+    const bool sold = opening.investment && !opening.investment->sales.empty();
+    opening.countLocked = opening.sale || sold;
+    opening.shares = opening.sale ? -qint64(opening.record.NumberOf)
+                     : sold       ? opening.investment->bought
+                                  : opening.record.NumberOf;
     opening.wallet = FindWallet(db, opening.record.Wallet);
     if (opening.wallet < 1) {
         opening.message = QStringLiteral("Portfel \"") + opening.record.Wallet +
@@ -85,13 +92,12 @@ EditOutcome ApplyEdit(TDataBase& db, const EditOpening& opening, const EditInput
     EditOutcome outcome;
     if (!opening.ok)
         return outcome;
-    const std::optional<int> n =
-        opening.sale ? std::optional<int>(-opening.record.NumberOf) : ParseShares(input.sharesText);
-    const std::optional<double> price = ParsePrice(input.priceText);
-    const bool keepCount = opening.countLocked && !opening.sale;
-    const int shares = keepCount ? opening.record.NumberOf : n.value_or(0);
-    if (!price || (!keepCount && (!n || *n < 1)) || (opening.sale && shares < 1))
+    const std::optional<int> n = opening.countLocked ? std::optional<int>(int(opening.shares))
+                                                     : ParseShares(input.sharesText);
+    const std::optional<double> price = ParseTypedPrice(input.priceText);
+    if (!price || !n || *n < 1)
         return outcome;
+    const int shares = *n;
     const std::optional<commission::GroszeCost> cost =
         opening.sale ? commission::SaleGrosze(shares, *price, taxPercent, minTax)
                      : commission::PurchaseGrosze(shares, *price, taxPercent, minTax);
@@ -99,17 +105,30 @@ EditOutcome ApplyEdit(TDataBase& db, const EditOpening& opening, const EditInput
         return outcome;
     outcome.commission = cost->commission;
     outcome.amount = cost->amount;
+    if (input.dateChanged && input.date.isValid() && input.date > platform::Now().date()) {
+        outcome.status = EditOutcome::Status::FutureDate;
+        return outcome;
+    }
     if (input.wallet < 1 || input.wallet > db.GetWalletCount()) {
         outcome.status = EditOutcome::Status::NoWallet;
         return outcome;
     }
-    const Grosze a = ToGrosze(opening.record.Investment);
-    const Grosze sign = opening.sale ? 1 : -1;
-    outcome.f0 = ToGrosze(opening.capitalOld) + a;
-    const Grosze base =
-        input.wallet == opening.wallet ? outcome.f0 : ToGrosze(db.GetWallet(input.wallet).Capital);
-    outcome.f1 = base + sign * cost->amount;
-    if (outcome.f1 < 0) {
+    // What the whole investment takes from its portfolio before and after the change: a
+    // purchase changes its cost, a sale its payout. A move carries the whole investment (the
+    // purchase, its sales and its lot), so a purchase and its sales never part.
+    const std::optional<ledger::Investment>& inv = opening.investment;
+    const Grosze oldNet = inv ? inv->Net() : ToGrosze(opening.record.Investment);
+    Grosze newNet = 0;
+    if (opening.sale)
+        newNet = oldNet + ToGrosze(-opening.record.Investment) - cost->amount;
+    else
+        newNet = cost->amount - (inv ? inv->payouts : 0);
+    const Grosze funds = ToGrosze(db.GetWallet(opening.wallet).Capital);
+    outcome.f0 = funds + oldNet;
+    const bool moved = input.wallet != opening.wallet;
+    const Grosze base = moved ? ToGrosze(db.GetWallet(input.wallet).Capital) : outcome.f0;
+    outcome.f1 = base - newNet;
+    if (outcome.f1 < 0 || (moved && outcome.f0 < 0)) {
         outcome.status = EditOutcome::Status::NoFunds;
         return outcome;
     }
@@ -122,10 +141,35 @@ EditOutcome ApplyEdit(TDataBase& db, const EditOpening& opening, const EditInput
     }
     const double amount = FromGrosze(cost->amount);
     const double commissionPaid = FromGrosze(cost->commission);
+    const bool sold = inv && !inv->sales.empty();
 
     TDataBase::Batch batch(db);
-    db.Update(opening.record.ID, QString(), walletName, QString(), dateTime, *price,
-              opening.sale ? -shares : shares, opening.sale ? -amount : amount, commissionPaid);
+    if (opening.sale) {
+        // Set whole: a payout of exactly 0 is an amount too, which Update would leave alone.
+        const int at = FindTransaction(db, opening.record.ID);
+        TRecord sale = db.GetTransaction(at);
+        sale.Wallet = walletName;
+        if (!dateTime.isEmpty())
+            sale.DateTime = dateTime;
+        sale.Price = *price;
+        sale.NumberOf = -shares;
+        sale.Investment = -amount;
+        sale.Tax = commissionPaid;
+        db.SetTransaction(at, sale);
+        // The open rest of the lot carries the cost less the payouts, as a partial sale left it.
+        if (inv->open)
+            db.Update(inv->id, {}, {}, {}, {}, 0, 0, FromGrosze(newNet), 0);
+    } else {
+        // Once sold from, the lot keeps the shares it holds and carries the cost less the
+        // payouts; unsold, it is the purchase itself.
+        db.Update(opening.record.ID, QString(), walletName, QString(), dateTime, *price,
+                  sold ? 0 : shares, sold ? FromGrosze(newNet) : amount, commissionPaid);
+    }
+    if (moved && inv) {
+        db.Update(inv->id, {}, walletName, {}, {}, 0, 0, 0, 0);
+        for (int s : inv->sales)
+            db.Update(db.GetTransaction(s).ID, {}, walletName, {}, {}, 0, 0, 0, 0);
+    }
     db.UpdateWallet(opening.wallet, db.GetWallet(opening.wallet).Name, FromGrosze(outcome.f0));
     db.UpdateWallet(input.wallet, walletName, FromGrosze(outcome.f1));
     outcome.status =

@@ -2,6 +2,7 @@
 
 #include "data/Records.h"
 #include "trade/Commission.h"
+#include "trade/Ledger.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,10 +30,12 @@ struct EditOpening {
     QString message; // why it cannot be corrected
     TRecord record;  // the lot or the transaction
     bool sale = false;
-    bool countLocked = false; // a sale, or a purchase of the history that has a sale
-    int wallet = 0;           // number of the record's portfolio
-    double capitalOld = 0;    // its funds at opening
-    QDateTime when;           // the record's date and time (00:00:00 when it has no time)
+    bool countLocked = false; // a sale, or a purchase that has been sold from
+    qint64 shares = 0;        // the count shown: bought by a purchase, sold by a sale
+    std::optional<ledger::Investment> investment; // the purchase and its sales
+    int wallet = 0;                               // number of the record's portfolio
+    double capitalOld = 0;                        // its funds at opening
+    QDateTime when; // the record's date and time (00:00:00 when it has no time)
 };
 EditOpening OpenEdit(const TDataBase& db, const EditTarget& target);
 
@@ -45,7 +48,7 @@ struct EditInput {
 };
 
 struct EditOutcome {
-    enum class Status { Applied, FormatError, NoFunds, NoWallet, SaveFailed };
+    enum class Status { Applied, FormatError, NoFunds, NoWallet, FutureDate, SaveFailed };
     Status status = Status::FormatError;
     commission::Grosze commission = 0;
     commission::Grosze amount = 0; // purchase: cost; sale: payout
@@ -53,8 +56,10 @@ struct EditOutcome {
     commission::Grosze f1 = 0;     // the chosen portfolio after the change
 };
 // Recomputes and, when the funds allow, writes the record, the old portfolio (F0) and the
-// chosen one (F1) in one change of the record files. F0 is computed afresh from the funds read
-// at opening each time. The date keeps the record's own time of day.
+// chosen one (F1) in one change of the record files. The funds change by exactly the change of
+// the record's amount; a purchase that has been sold from is repriced for every share it
+// bought; a move to another portfolio carries the whole investment, and neither portfolio may
+// end below zero. A date after today is refused. The date keeps the record's own time of day.
 EditOutcome ApplyEdit(TDataBase& db, const EditOpening& opening, const EditInput& input,
                       double taxPercent, double minTax);
 
@@ -65,6 +70,8 @@ QString PriceText(double price);
 inline const QString FormatErrorText = QStringLiteral("Wprowadzono niepoprawny format danych.");
 inline const QString NoFundsText = QStringLiteral(
     "Zawarcie transakcji o takich parametrach przekracza możliwości finansowe portfela.");
+inline const QString FutureDateText =
+    QStringLiteral("Data transakcji nie może być późniejsza niż dzisiejsza.");
 inline const QString SaveQuestionText =
     QStringLiteral("Czy chcesz zapamiętać wprowadzone modyfikacje?");
 inline const QString ClosingQuestionText = QStringLiteral(

@@ -1,6 +1,7 @@
 #include "trade/Information.h"
 
 #include "feed/Feed.h"
+#include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
@@ -17,12 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-namespace {
-
-const QString AllWallets = QStringLiteral("Moje wszystkie inwestycje");
-
-} // namespace
 
 TFormInformation::TFormInformation(ProgramState& state, const trade::EditTarget& target,
                                    QWidget* parent)
@@ -87,7 +82,7 @@ void TFormInformation::FillFields() {
     const QSignalBlocker blockPicker(DateTimePicker);
     const QSignalBlocker blockCombo(ComboBox);
     ComboBox->clear();
-    ComboBox->addItem(AllWallets, 0);
+    // Only real portfolios: "Moje wszystkie inwestycje" is no place to book a trade.
     for (const ProgramState::WalletEntry& w : FState.Wallets())
         ComboBox->addItem(w.name, w.number);
     const TRecord& r = FOpening.record;
@@ -97,11 +92,12 @@ void TFormInformation::FillFields() {
     Label2->setText(FOpening.sale ? QStringLiteral("Kurs sprze.[zł]")
                                   : QStringLiteral("Kurs kupna [zł]"));
     Edit1->setText(trade::PriceText(r.Price));
-    Edit2->setText(QString::number(std::abs(r.NumberOf)));
+    Edit2->setText(QString::number(FOpening.shares));
     Edit2->setEnabled(!FOpening.countLocked);
     if (FOpening.when.isValid())
         DateTimePicker->setDate(FOpening.when.date());
-    ComboBox->setCurrentIndex(std::max(0, ComboBox->findData(FOpening.wallet)));
+    DateTimePicker->setMaximumDate(platform::Now().date());
+    ComboBox->setCurrentIndex(ComboBox->findData(FOpening.wallet));
     change = false;
     changeDate = false;
     Button->setEnabled(false);
@@ -119,8 +115,8 @@ int TFormInformation::exec() {
 
 void TFormInformation::Edit1Change() {
     change = true;
-    const bool valid = trade::ParseAmount(Edit1->text()) && trade::ParseShares(Edit2->text());
-    Button->setEnabled(valid && ComboBox->currentIndex() > 0);
+    const bool valid = trade::ParseTypedPrice(Edit1->text()) && trade::ParseShares(Edit2->text());
+    Button->setEnabled(valid && ComboBox->currentIndex() >= 0);
 }
 
 void TFormInformation::DateTimePickerChange() {
@@ -157,6 +153,9 @@ void TFormInformation::ButtonClick() {
         platform::MessageBox(trade::NoFundsText);
         return;
     case Status::NoWallet:
+        return;
+    case Status::FutureDate:
+        platform::MessageBox(trade::FutureDateText);
         return;
     case Status::SaveFailed:
         platform::MessageBox(trade::SaveFailedText(), platform::Icon::Error);

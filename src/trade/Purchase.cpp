@@ -37,7 +37,6 @@ TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
     Edit->setObjectName(QStringLiteral("Edit"));
     ComboBox = new QComboBox(this);
     ComboBox->setObjectName(QStringLiteral("ComboBox"));
-    ComboBox->addItem(QStringLiteral("Moje wszystkie inwestycje"));
     Edit1 = trade::DerivedField(this, QStringLiteral("Edit1"), true);
     Edit2 = trade::DerivedField(this, QStringLiteral("Edit2"), false);
     Button1 = trade::DialogButton(this, QStringLiteral("Button1"), QStringLiteral("&Kupuj"));
@@ -105,7 +104,7 @@ void TFormPurchase::FormShow() {
     MoznaZmienicKwoteInw = true;
     setWindowTitle(FRow.company);
     LabelKurs->setText(trade::QuoteLineText(FRow));
-    trade::FillWalletChooser(ComboBox, FState);
+    trade::FillWalletChooser(ComboBox, FState, trade::WalletChoice::PortfoliosOnly);
     const int n = FRow.price ? commission::MaxAffordable(FState.Capital(), *FRow.price,
                                                          FState.Tax(), FState.MinTax())
                              : 0;
@@ -151,7 +150,7 @@ void TFormPurchase::EditChange() {
     Edit1->setText(platform::FormatFixed(quote.amount));
     if (MoznaZmienicKwoteInw)
         EditKwotaInw->setText(Edit1->text());
-    if (ComboBox->currentIndex() < 1) // "Moje wszystkie inwestycje" is not a portfolio
+    if (ComboBox->currentIndex() < 0) // no portfolio chosen yet
         Button1->setEnabled(false);
 }
 

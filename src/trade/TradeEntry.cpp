@@ -108,6 +108,13 @@ std::optional<double> ParsePrice(const QString& text) {
     return price;
 }
 
+std::optional<double> ParseTypedPrice(const QString& text) {
+    const std::optional<double> price = ParseAmount(text);
+    if (!price || !std::isfinite(*price) || !(*price > 0))
+        return std::nullopt;
+    return price;
+}
+
 PurchaseQuote QuotePurchase(const QString& sharesText, std::optional<double> price, double funds,
                             double taxPercent, double minTax) {
     PurchaseQuote quote;

@@ -19,6 +19,10 @@ std::optional<double> ParseAmount(const QString& text);
 // A last price of the quote list (a cell in the user's format): a number above 0.
 std::optional<double> ParsePrice(const QString& text);
 
+// A price as the user types it into a dialog: an amount (ParseAmount) above 0. A dialog's field
+// check and its confirmation both use it, so what enables a button is what gets recorded.
+std::optional<double> ParseTypedPrice(const QString& text);
+
 // The purchase of a share count at a price against the funds.
 struct PurchaseQuote {
     bool valid = false; // the count is an integer of at least 1 and the price is usable

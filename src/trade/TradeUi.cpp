@@ -20,19 +20,23 @@
 namespace trade {
 
 int WalletAt(const QComboBox* chooser, int position) {
-    if (position < 1)
+    if (position < 0)
         return 0;
     const QVariant number = chooser->itemData(position);
     return number.isValid() ? number.toInt() : position;
 }
 
-void FillWalletChooser(QComboBox* chooser, const ProgramState& state) {
+void FillWalletChooser(QComboBox* chooser, const ProgramState& state, WalletChoice choice) {
     const QSignalBlocker block(chooser);
     chooser->clear();
-    chooser->addItem(QStringLiteral("Moje wszystkie inwestycje"), 0);
+    if (choice == WalletChoice::WithAll)
+        chooser->addItem(QStringLiteral("Moje wszystkie inwestycje"), 0);
+    else
+        chooser->setPlaceholderText(QStringLiteral("Wybierz portfel"));
     for (const ProgramState::WalletEntry& wallet : state.Wallets())
         chooser->addItem(wallet.name, wallet.number);
-    chooser->setCurrentIndex(std::max(0, chooser->findData(state.Wallet())));
+    const int at = chooser->findData(state.Wallet());
+    chooser->setCurrentIndex(choice == WalletChoice::WithAll ? std::max(0, at) : at);
 }
 
 void OpenHelp(const QString& topic) {

@@ -16,12 +16,16 @@ class ProgramState;
 namespace trade {
 
 // The portfolio number at a position of a portfolio chooser: the number the entry carries, or
-// the position itself for entries without one (0 is "Moje wszystkie inwestycje").
+// the position itself for entries without one; 0 ("Moje wszystkie inwestycje") when nothing is
+// chosen.
 int WalletAt(const QComboBox* chooser, int position);
 
-// Fills a portfolio chooser with "Moje wszystkie inwestycje" and the portfolios of the state,
-// each item carrying its number, and selects the chosen one.
-void FillWalletChooser(QComboBox* chooser, const ProgramState& state);
+// Fills a portfolio chooser with the portfolios of the state, each item carrying its number, and
+// selects the chosen one. WithAll puts "Moje wszystkie inwestycje" first; a chooser where a
+// trade is booked has only real portfolios, and none chosen while the state shows them all.
+enum class WalletChoice { WithAll, PortfoliosOnly };
+void FillWalletChooser(QComboBox* chooser, const ProgramState& state,
+                       WalletChoice choice = WalletChoice::WithAll);
 
 // Opens the help page of a topic in the browser.
 void OpenHelp(const QString& topic);

@@ -2,7 +2,9 @@
 
 #include "data/DataBase.h"
 #include "platform/Numbers.h"
+#include "platform/Ui.h"
 #include "trade/Commission.h"
+#include "trade/Editing.h"
 #include "trade/TradeEntry.h"
 
 #include <QStringList>
@@ -74,24 +76,37 @@ SaleResult RecordSale(TDataBase& db, const SaleOrder& order) {
         !std::isfinite(order.payout))
         return {};
     SaleResult result;
-    result.wallet = FindWallet(db, order.wallet);
+    // The payout goes to the lot's own portfolio: a purchase and its sales stay together.
+    result.wallet = FindWallet(db, lot->Wallet);
     // The sale, the lot's change and the higher funds are one commit: all on disk or none.
     TDataBase::Transaction trade(db);
     if (order.shares < lot->NumberOf) {
         // The sale transaction first: when the table is full nothing changes.
-        if (!db.AddTransaction(lot->ID, order.company, order.wallet, lot->Index, order.price,
+        if (!db.AddTransaction(lot->ID, order.company, lot->Wallet, lot->Index, order.price,
                                order.shares, order.payout, order.commission))
             return {};
         // The remaining shares carry the lot's cost less what the sale brought in.
         if (!db.Update(lot->ID, {}, {}, {}, {}, 0, lot->NumberOf - order.shares,
                        lot->Investment - order.payout, 0))
             return {};
-    } else if (db.Sale(lot->ID, order.shares, order.price, order.commission).isEmpty()) {
-        return {};
+    } else {
+        const QString saleId = db.Sale(lot->ID, order.shares, order.price, order.commission);
+        if (saleId.isEmpty())
+            return {};
+        // The record keeps the payout credited, to the grosz, not a recomputation of it.
+        const int at = db.GetTransactionCount() - 1;
+        TRecord sale = db.GetTransaction(at);
+        sale.Investment = -order.payout;
+        db.SetTransaction(at, sale);
     }
     if (result.wallet > 0) {
         const TWallet wallet = db.GetWallet(result.wallet);
         result.capital = Settle(wallet.Capital + order.payout);
+        // A payout below zero (a commission above the value sold) may not overdraw the funds.
+        if (commission::ToGrosze(wallet.Capital) + commission::ToGrosze(order.payout) < 0) {
+            platform::MessageBox(NoFundsText);
+            return {};
+        }
         if (!db.UpdateWallet(result.wallet, wallet.Name, result.capital))
             return {};
     }
@@ -105,12 +120,13 @@ bool UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, cons
                          double capital) {
     if (wallet < 1 || wallet > db.GetWalletCount())
         return false;
-    TDataBase::Transaction change(db); // the portfolio and its lots are renamed together
+    TDataBase::Transaction change(db); // the portfolio and all its records are renamed together
     db.UpdateWallet(wallet, newName, capital);
     if (newName == oldName)
         return change.Commit();
-    // Lots hold the name as their portfolio field keeps it. Update finds lots by identifier,
-    // so they are collected before any is renamed.
+    // Records hold the name as their portfolio field keeps it. Update finds records by
+    // identifier (the lot and the purchase transaction bearing it together), so they are
+    // collected before any is renamed.
     const QString stored = StoredWalletName(oldName);
     QStringList ids;
     for (int i = 0; i < db.GetCount(); ++i) {
@@ -118,6 +134,12 @@ bool UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, cons
         if (lot.Wallet == stored)
             ids << lot.ID;
     }
+    for (int i = 0; i < db.GetTransactionCount(); ++i) {
+        const TRecord t = db.GetTransaction(i);
+        if (t.Wallet == stored)
+            ids << t.ID;
+    }
+    ids.removeDuplicates();
     for (const QString& id : ids)
         db.Update(id, {}, newName, {}, {}, 0, 0, 0, 0);
     return change.Commit();

@@ -70,9 +70,10 @@ struct SaleResult {
 // and the credit are one commit; when it cannot be written nothing changes (the user is told).
 SaleResult RecordSale(TDataBase& db, const SaleOrder& order);
 
-// Renames portfolio `wallet` from oldName to newName and sets its funds. Open lots bearing the
-// old name, and their purchase transactions, take the new name; sales keep the old one. All
-// in one commit; false when it could not be written (nothing changed, the user was told).
+// Renames portfolio `wallet` from oldName to newName and sets its funds. Every record bearing
+// the old name (open lots, purchases and sales) takes the new one, so the portfolio keeps its
+// history. All in one commit; false when it could not be written (nothing changed, the user
+// was told).
 bool UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, const QString& newName,
                          double capital);
 

@@ -4,13 +4,18 @@
 #include "TestSupport.h"
 #include "app/FormMain.h"
 #include "chart/Chart.h"
+#include "data/DataBase.h"
 #include "platform/IniFile.h"
 #include "ui/TableView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QMap>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -171,6 +176,86 @@ TEST_F(MainCommands, TheTipOfTheDayShowsAtTheFirstActivationWithoutHoldingThePro
     form->TimerTimer();
     settle();
     EXPECT_TRUE(tip->isVisible());
+}
+
+// While a modal dialog is open (also with its drop-down list open), no shortcut, toolbar
+// mnemonic or tray entry of the main window does anything: no window, no question, no trade, no
+// refresh.
+TEST_F(MainCommands, NoCommandRunsWhileAModalDialogIsOpen) {
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    state.Load();
+    state.DataBase().Buy(QStringLiteral("KGHM"), QStringLiteral("Mój pierwszy portfel"),
+                         QStringLiteral("WIG20"), QStringLiteral("2024-03-01 10:00:00"), 100, 10,
+                         1002.5, 2.5);
+    state.Net = false;
+    open();
+    form->show();
+    form->WIG20Click(14);
+    settle();
+    ASSERT_GT(form->ListView->rowCount(), 0);
+    form->ListView->selectRow(0);
+
+    QDialog dialog(form.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* list = new QComboBox(&dialog);
+    list->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    dialog.show();
+    list->setFocus();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    const QByteArray records =
+        readFile(QDir(folders.data()).filePath(QString::fromLatin1(TDataBase::TransactionsFile)));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    // A command that wrongly opens a dialog of its own over it is recorded and closed, so the
+    // test fails instead of waiting for an answer.
+    QStringList intruders;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (top && top != &dialog) {
+            intruders << QString::fromLatin1(top->metaObject()->className());
+            top->close();
+        }
+    });
+    watchdog.start(20);
+    auto unchanged = [&](const QString& what) {
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.shown().empty()) << what.toStdString();
+        EXPECT_TRUE(opened.targets.isEmpty()) << what.toStdString();
+        EXPECT_FALSE(form->Busy()) << what.toStdString();
+        EXPECT_EQ(
+            readFile(
+                QDir(folders.data()).filePath(QString::fromLatin1(TDataBase::TransactionsFile))),
+            records)
+            << what.toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_TRUE(before.contains(w) || !w->isVisible() ||
+                        w->inherits("QComboBoxPrivateContainer"))
+                << what.toStdString() << ": " << w->metaObject()->className();
+    };
+    for (const bool dropped : {false, true}) {
+        if (dropped)
+            list->showPopup();
+        for (QAction* a : form->findChildren<QAction*>()) {
+            if (a->shortcut().isEmpty() || a->objectName().isEmpty())
+                continue;
+            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : list,
+                               a->shortcut());
+            unchanged(a->objectName() + QLatin1Char(' ') + a->shortcut().toString());
+            a->trigger(); // from the tray menu or any other way
+            unchanged(a->objectName());
+        }
+        for (QToolButton* b : form->findChildren<QToolButton*>()) {
+            if (b->shortcut().isEmpty())
+                continue;
+            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : list,
+                               b->shortcut());
+            b->click();
+            unchanged(b->objectName());
+        }
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    EXPECT_TRUE(intruders.isEmpty()) << intruders.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

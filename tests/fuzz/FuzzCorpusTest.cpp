@@ -10,10 +10,11 @@ namespace {
 
 TEST(FuzzCorpus, EveryKeptInputKeepsItsProperties) {
     const std::pair<const char*, bool (*)(QByteArrayView)> targets[] = {
-        {"feed", fuzz::QuoteAnswer},      {"records", fuzz::RecordFiles},
-        {"inifile", fuzz::SettingsFile},  {"chart", fuzz::ChartAnswer},
-        {"archive", fuzz::ArchiveAnswer}, {"nbp", fuzz::NbpTable},
-        {"bt", fuzz::ExchangeFile},       {"update", fuzz::UpdateList},
+        {"feed", fuzz::QuoteAnswer},        {"records", fuzz::RecordFiles},
+        {"inifile", fuzz::SettingsFile},    {"chart", fuzz::ChartAnswer},
+        {"archive", fuzz::ArchiveAnswer},   {"nbp", fuzz::NbpTable},
+        {"bt", fuzz::ExchangeFile},         {"update", fuzz::UpdateList},
+        {"ledger", fuzz::LedgerOperations},
     };
     for (const auto& [name, entry] : targets) {
         const QDir folder(QStringLiteral(FUZZ_CORPUS) + QLatin1Char('/') + QLatin1String(name));

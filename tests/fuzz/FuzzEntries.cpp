@@ -1,4 +1,5 @@
 #include "FuzzEntries.h"
+#include "LedgerModel.h"
 
 #include "archive/Archive.h"
 #include "chart/ChartData.h"
@@ -463,6 +464,12 @@ bool ExchangeFile(QByteArrayView data) {
     return !db.readOnly() && db.GetCount() * TRecord::Size == unpacked.content.lots.size() &&
            db.GetTransactionCount() * TRecord::Size == unpacked.content.transactions.size() &&
            db.GetWalletCount() * TWallet::Size == unpacked.content.wallets.size();
+}
+
+bool LedgerOperations(QByteArrayView data) {
+    Clear();
+    ledgermodel::Driver driver(Folder());
+    return driver.Run(data, 400).isEmpty();
 }
 
 } // namespace fuzz

@@ -34,4 +34,9 @@ bool NbpTable(QByteArrayView data);
 // ("|TRV|" between them) to pack; a file that checks is imported over record files and loaded.
 bool ExchangeFile(QByteArrayView data);
 
+// A sequence of portfolio operations (purchases, sales, edits, deletions, portfolio changes,
+// data-file export and import), each byte a choice, applied to the database and to a model of
+// what each portfolio's bank statement says: every portfolio's funds must equal the model's.
+bool LedgerOperations(QByteArrayView data);
+
 } // namespace fuzz

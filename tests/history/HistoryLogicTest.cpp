@@ -3,6 +3,7 @@
 #include "history/History.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
+#include "trade/Ledger.h"
 #include "trade/Trading.h"
 
 #include <QFile>
@@ -86,8 +87,8 @@ protected:
         ASSERT_TRUE(trade::RecordSale(*db, order).recorded);
     }
     history::CompletedList completed() const {
-        return history::ListCompleted(history::AllTransactions(*db), all(),
-                                      history::OpenLotIds(*db), sep);
+        return history::ListCompleted(ledger::AllTransactions(*db), all(), ledger::OpenLotIds(*db),
+                                      sep);
     }
     history::Filter all() const { return Between(QDate(2000, 1, 1), QDate(2030, 1, 1)); }
 
@@ -100,7 +101,7 @@ protected:
 TEST_P(HistoryDb, CompletedInvestmentWithProfitAndTax) {
     const QString id = buy(100, 10.00, 2.50, QStringLiteral("2024-03-01 10:00:00"));
     sell(id, 100, 13.00, 3.25);
-    const auto records = history::AllTransactions(*db);
+    const auto records = ledger::AllTransactions(*db);
     ASSERT_EQ(records.back().Investment, -1296.75);
     const history::CompletedList list = completed();
     ASSERT_EQ(list.rows.size(), 1u);
@@ -160,7 +161,7 @@ TEST_P(HistoryDb, PartSalesCarryTheirShareOfThePurchaseCommission) {
 TEST_P(HistoryDb, TransactionListSumsPerTab) {
     const QString id = buy(100, 10.00, 2.50, QStringLiteral("2024-03-01 10:00:00"));
     sell(id, 100, 13.00, 3.25);
-    const auto records = history::AllTransactions(*db);
+    const auto records = ledger::AllTransactions(*db);
     struct Case {
         int tab;
         std::size_t rows;
@@ -177,12 +178,14 @@ TEST_P(HistoryDb, TransactionListSumsPerTab) {
          QStringLiteral("Suma prowizji: ") + num("3.25") + zl},
     };
     for (const Case& c : cases) {
-        const history::TransactionList list = history::ListTransactions(records, c.tab, all(), sep);
+        const history::TransactionList list =
+            history::ListTransactions(records, ledger::OpenLotIds(*db), c.tab, all(), sep);
         EXPECT_EQ(list.rows.size(), c.rows) << c.tab;
         EXPECT_EQ(history::TransactionStatus(list, c.tab, sep), (QStringList{c.p1, c.p2, c.p3}))
             << c.tab;
     }
-    const history::TransactionList both = history::ListTransactions(records, 0, all(), sep);
+    const history::TransactionList both =
+        history::ListTransactions(records, ledger::OpenLotIds(*db), 0, all(), sep);
     const QStringList& sale = both.rows[1].cells;
     EXPECT_EQ(sale[history::TKind], QStringLiteral("Sprzedaż"));
     EXPECT_EQ(sale[history::TBuyPrice], QStringLiteral("-"));
@@ -236,10 +239,8 @@ TEST_P(HistoryDb, DeletingASoldInvestmentGivesBackCostLessPayouts) {
             ASSERT_EQ(disk.GetTransactionCount(), closed ? 4 : 3);
             for (int i = 0; i < disk.GetTransactionCount(); ++i)
                 EXPECT_EQ(disk.GetTransaction(i).Wallet, history::Deleted) << i;
-            ASSERT_EQ(disk.GetCount(), closed ? 0 : 1);
-            if (!closed) {
-                EXPECT_EQ(disk.Get(0).Wallet, history::Deleted);
-            }
+            // The rest of a partly sold lot is no holding any more.
+            EXPECT_EQ(disk.GetCount(), 0);
             // Deleted once: a second deletion is refused and changes nothing.
             EXPECT_FALSE(history::DeleteTransaction(*db, db->GetTransaction(0).ID).done);
             EXPECT_DOUBLE_EQ(db->GetWallet(1).Capital, before + back);
@@ -309,7 +310,8 @@ TEST(HistoryFilter, DeletedIndexAndPortfolio) {
         f.index = c.index;
         f.wallet = c.wallet;
         f.deleted = c.deleted;
-        EXPECT_EQ(Ids(history::ListTransactions(records, c.tab, f, QLatin1Char(',')).rows), c.ids)
+        EXPECT_EQ(Ids(history::ListTransactions(records, {}, c.tab, f, QLatin1Char(',')).rows),
+                  c.ids)
             << c.what;
     }
 }

@@ -4,6 +4,7 @@
 #include "history/Pit38Window.h"
 #include "platform/Clock.h"
 #include "state/ProgramState.h"
+#include "trade/Ledger.h"
 #include "trade/Trading.h"
 #include "ui/ListView.h"
 
@@ -45,8 +46,11 @@ TEST(Pit38Losses, DeductedByTheRulesSince2019) {
          {{2015, 0, 1000 * Zl}, {2021, 2000 * Zl, 0}},
          {0, 0}},
         {"five years back still counts",
-         {{2015, 0, 1000 * Zl}, {2020, 2000 * Zl, 0}},
+         {{2019, 0, 1000 * Zl}, {2024, 2000 * Zl, 0}},
          {0, 1000 * Zl}},
+        {"a loss before 2019: at most half of it in any year",
+         {{2017, 0, 955 * Zl}, {2018, 1990 * Zl, 0}, {2019, 300 * Zl, 0}, {2020, 1000 * Zl, 0}},
+         {0, 47750, 30000, 17750}},
         {"oldest first",
          {{2019, 0, 300 * Zl}, {2020, 0, 500 * Zl}, {2021, 600 * Zl, 0}},
          {0, 0, 600 * Zl}},
@@ -98,7 +102,7 @@ protected:
         EXPECT_TRUE(trade::RecordSale(*db, o).recorded);
     }
     std::vector<pit38::YearRow> summary(const QString& wallet = {}) {
-        return pit38::Summarise(history::AllTransactions(*db), history::OpenLotIds(*db), wallet);
+        return pit38::Summarise(ledger::AllTransactions(*db), ledger::OpenLotIds(*db), wallet);
     }
     TempFolders folders;
     std::unique_ptr<TDataBase> db;

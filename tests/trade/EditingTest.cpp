@@ -236,10 +236,23 @@ TEST_P(Editing, DialogShowsTheRecordAndWritesWhatWasTyped) {
     EXPECT_EQ(db().Get(0).Investment, 1052.63);
     EXPECT_EQ(changed.count(), 1);
 
-    // "Moje wszystkie inwestycje" is no portfolio to book into.
+    // "Moje wszystkie inwestycje" is no portfolio to book into; no date after today.
     TFormInformation again(state, {trade::EditTarget::Kind::Lot, id});
-    again.ComboBox->setCurrentIndex(0);
-    EXPECT_FALSE(again.Button->isEnabled());
+    EXPECT_EQ(again.ComboBox->findText(QStringLiteral("Moje wszystkie inwestycje")), -1);
+    EXPECT_EQ(again.DateTimePicker->maximumDate(), platform::Now().date());
+
+    // The field check and the confirmation read a price alike, "10.5" and "10,5" under
+    // either locale.
+    for (const char* typed : {"10.5", "10,5"}) {
+        TFormInformation edit(state, {trade::EditTarget::Kind::Lot, id});
+        testing_support::typeText(edit.Edit1, QString::fromLatin1(typed));
+        ASSERT_TRUE(edit.Button->isEnabled()) << typed;
+        messages.clear();
+        edit.Button->click();
+        EXPECT_EQ(messages.texts(), QStringList{trade::SaveQuestionText}) << typed;
+        EXPECT_EQ(edit.result(), QDialog::Accepted) << typed;
+        EXPECT_EQ(db().Get(0).Price, 10.5) << typed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Editing, ::testing::Values("pl_PL", "en_US"));

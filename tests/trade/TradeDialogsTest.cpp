@@ -180,10 +180,10 @@ TEST_P(TradeDialogs, PurchaseOpensWithTheLargestAffordableCount) {
     EXPECT_EQ(dlg.EditKwotaInw->text(), num("992.50"));
     EXPECT_TRUE(dlg.Button1->isEnabled());
     EXPECT_FALSE(red(dlg.Edit1));
-    ASSERT_EQ(dlg.ComboBox->count(), 2);
-    EXPECT_EQ(dlg.ComboBox->itemText(0), "Moje wszystkie inwestycje");
-    EXPECT_EQ(dlg.ComboBox->itemText(1), First);
-    EXPECT_EQ(dlg.ComboBox->currentIndex(), 1);
+    // Only real portfolios: "Moje wszystkie inwestycje" is no place to buy into.
+    ASSERT_EQ(dlg.ComboBox->count(), 1);
+    EXPECT_EQ(dlg.ComboBox->itemText(0), First);
+    EXPECT_EQ(dlg.ComboBox->currentIndex(), 0);
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -296,25 +296,24 @@ TEST_P(TradeDialogs, PurchaseRecordsTheLotAndLowersTheFunds) {
     EXPECT_DOUBLE_EQ(saved.GetWallet(1).Start, 50000);
 }
 
+// With all portfolios shown the purchase opens with none chosen, and buys nothing until one is.
 TEST_P(TradeDialogs, PurchaseIntoAllPortfoliosIsDisabled) {
     choose(0);
     selectQuote(QStringLiteral("KGHM"), "10.00");
     TFormPurchase dlg(state, nullptr);
     dlg.SetRow(selected);
     dlg.show();
-    EXPECT_EQ(dlg.ComboBox->currentIndex(), 0);
-    EXPECT_FALSE(dlg.Edit1->text().isEmpty()); // affordable, but not into all portfolios
+    EXPECT_EQ(dlg.ComboBox->currentIndex(), -1);
+    EXPECT_EQ(dlg.ComboBox->findText(QStringLiteral("Moje wszystkie inwestycje")), -1);
+    EXPECT_FALSE(dlg.Edit1->text().isEmpty()); // affordable, but into no portfolio yet
     EXPECT_FALSE(dlg.Button1->isEnabled());
     press(dlg.Button1);
     enter(dlg.Edit);
     EXPECT_EQ(db().GetCount(), 0);
 
-    dlg.ComboBox->setCurrentIndex(1);
+    dlg.ComboBox->setCurrentIndex(0);
     EXPECT_EQ(state.Wallet(), 1);
     EXPECT_TRUE(dlg.Button1->isEnabled());
-    dlg.ComboBox->setCurrentIndex(0);
-    EXPECT_EQ(state.Wallet(), 0);
-    EXPECT_FALSE(dlg.Button1->isEnabled());
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -326,7 +325,7 @@ TEST_P(TradeDialogs, PurchasePortfolioChoiceSwitchesTheMainWindow) {
     dlg.show();
     EXPECT_TRUE(dlg.Button1->isEnabled());
 
-    dlg.ComboBox->setCurrentIndex(small);
+    dlg.ComboBox->setCurrentIndex(dlg.ComboBox->findData(small));
     EXPECT_EQ(state.Wallet(), small);
     EXPECT_DOUBLE_EQ(state.Capital(), 100);
     EXPECT_FALSE(dlg.Button1->isEnabled()); // the count proposed for 50000 zł
@@ -607,7 +606,7 @@ TEST_P(TradeDialogs, EditPortfolioOpensWithItsNameAndFunds) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_P(TradeDialogs, RenamingMovesOpenLotsAndLeavesSales) {
+TEST_P(TradeDialogs, RenamingMovesEveryRecordOfThePortfolio) {
     const QString kept = bought(1, QStringLiteral("KGHM"), 100, 10, 1002.5);
     const QString partly = bought(1, QStringLiteral("PKN"), 100, 10, 1002.5);
     const int second = addWallet(QStringLiteral("Drugi"), 1000);
@@ -646,7 +645,7 @@ TEST_P(TradeDialogs, RenamingMovesOpenLotsAndLeavesSales) {
     EXPECT_EQ(saved.GetByID(other).Wallet, "Drugi");
     const TRecord sold = saved.GetTransaction(saved.GetTransactionCount() - 1);
     EXPECT_EQ(sold.CONSTRAINT, partly);
-    EXPECT_EQ(sold.Wallet, First);
+    EXPECT_EQ(sold.Wallet, "Emerytura"); // the portfolio keeps its history
 
     EXPECT_EQ(state.Wallet(), 1);
     EXPECT_EQ(db().GetWallet(1).Name, "Emerytura");

@@ -523,7 +523,7 @@ TEST_F(TradingTest, SaleTheLotDoesNotCoverRecordsNothing) {
     }
 }
 
-TEST_F(TradingTest, PayoutGoesToThePortfolioNamedInTheRow) {
+TEST_F(TradingTest, PayoutGoesToTheLotsPortfolio) {
     db->AddWallet(QStringLiteral("Drugi"), 1000);
     trade::PurchaseOrder order;
     order.wallet = 2;
@@ -541,15 +541,18 @@ TEST_F(TradingTest, PayoutGoesToThePortfolioNamedInTheRow) {
     EXPECT_DOUBLE_EQ(db->GetWallet(1).Capital, 50000);
 }
 
-TEST_F(TradingTest, SaleOfAPortfolioThatIsGoneCreditsNobody) {
+// The payout goes to the lot's own portfolio, whatever the row names: a purchase and its sales
+// stay in one portfolio.
+TEST_F(TradingTest, SaleCreditsTheLotsOwnPortfolio) {
     const QString id = buyHundred();
     trade::SaleOrder s = sale(id, 100, 10.0);
     s.wallet = QStringLiteral("Usunięte");
     const trade::SaleResult result = trade::RecordSale(*db, s);
     EXPECT_TRUE(result.recorded);
-    EXPECT_EQ(result.wallet, 0);
+    EXPECT_EQ(result.wallet, 1);
     EXPECT_EQ(db->GetCount(), 0);
-    EXPECT_DOUBLE_EQ(db->GetWallet(1).Capital, 48997.5);
+    EXPECT_DOUBLE_EQ(db->GetWallet(1).Capital, 48997.5 + 997.5);
+    EXPECT_EQ(db->GetTransaction(1).Wallet, db->GetWallet(1).Name);
 }
 
 TEST_F(TradingTest, FullTransactionTableLeavesThePartlySoldLotWhole) {
@@ -564,7 +567,7 @@ TEST_F(TradingTest, FullTransactionTableLeavesThePartlySoldLotWhole) {
     EXPECT_DOUBLE_EQ(db->GetWallet(1).Capital, 48997.5);
 }
 
-TEST_F(TradingTest, RenamingMovesOpenLotsAndLeavesSales) {
+TEST_F(TradingTest, RenamingMovesEveryRecordOfThePortfolio) {
     db->AddWallet(QStringLiteral("Drugi"), 1000);
     const QString kept = buyHundred();
     const QString sold = buyHundred();
@@ -590,7 +593,7 @@ TEST_F(TradingTest, RenamingMovesOpenLotsAndLeavesSales) {
     EXPECT_EQ(db->Get(2).Wallet, "Drugi");
     const TRecord saleRecord = db->GetTransaction(db->GetTransactionCount() - 1);
     EXPECT_EQ(saleRecord.CONSTRAINT, sold);
-    EXPECT_EQ(saleRecord.Wallet, QStringLiteral("Mój pierwszy portfel"));
+    EXPECT_EQ(saleRecord.Wallet, QStringLiteral("Emerytura"));
 }
 
 TEST_F(TradingTest, RenamingFindsLotsUnderALongName) {
