@@ -4,6 +4,7 @@
 #include "platform/Numbers.h"
 #include "state/ProgramState.h"
 #include "trade/Commission.h"
+#include "trade/Ledger.h"
 #include "trade/ProfitQuote.h"
 #include "trade/TradeUi.h"
 #include "ui/Pictures.h"
@@ -37,7 +38,10 @@ TFormCalculator::TFormCalculator(ProgramState& state, const TRecord& lot,
     : TFormBase(parent), FState(state), FLot(lot) {
     setObjectName(QStringLiteral("FormCalculator"));
     setWindowTitle(lot.Name);
-    Inwestycja = lot.Investment;
+    // What the shares still held cost: once sold from, the lot's record carries the cost less
+    // the payouts, so the cost of the rest is rebuilt with its share of the commission.
+    const std::optional<ledger::Investment> inv = ledger::InvestmentOf(state.DataBase(), lot.ID);
+    Inwestycja = inv ? commission::FromGrosze(inv->HeldCost()) : lot.Investment;
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

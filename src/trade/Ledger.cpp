@@ -17,6 +17,12 @@ Grosze CommissionShare(Grosze commission, long long bought, long long before, lo
            MulDivRound(commission, before, bought);
 }
 
+Grosze Investment::HeldCost() const {
+    if (sales.empty())
+        return cost;
+    return ValueOf(held, price) + CommissionShare(commission, bought, bought - held, held);
+}
+
 Grosze ValueOf(long long shares, double price) {
     const std::optional<commission::GroszeCost> cost =
         commission::PurchaseGrosze(std::llabs(shares), price, 0, 0);
@@ -35,6 +41,7 @@ std::vector<Investment> Investments(const std::vector<TRecord>& records,
         inv.purchase = i;
         inv.id = r.ID;
         inv.wallet = r.Wallet;
+        inv.price = r.Price;
         inv.open = openLots.contains(r.ID);
         inv.held = inv.open ? r.NumberOf : 0;
         inv.commission = ToGrosze(r.Tax);

@@ -27,6 +27,7 @@ struct Investment {
     int purchase = -1;              // position of the purchase transaction in the records
     QString id;                     // its identifier, borne by its open lot and named by its sales
     QString wallet;                 // its portfolio
+    double price = 0;               // the purchase price
     bool open = false;              // its lot is still held
     long long bought = 0;           // shares bought
     long long held = 0;             // shares still held
@@ -38,6 +39,8 @@ struct Investment {
 
     // What the investment has taken from its portfolio so far (negative: it brought money in).
     Grosze Net() const { return cost - payouts; }
+    // What the shares still held cost, their part of the commission included.
+    Grosze HeldCost() const;
 };
 
 // The part of a purchase commission that falls on `shares` shares sold after `before` shares of

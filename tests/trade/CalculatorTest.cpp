@@ -1,9 +1,11 @@
 // The profit calculator window: the lot's figures recomputed as the price is typed.
 #include "trade/Calculator.h"
 #include "WidgetSupport.h"
+#include "data/DataBase.h"
 #include "feed/Quotes.h"
 #include "platform/Numbers.h"
 #include "state/ProgramState.h"
+#include "trade/Trading.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,4 +139,23 @@ TEST_F(Calculator, CloseAndHelp) {
         typeText(form.Edit1, QStringLiteral("12,40"));
         form.grab().save(shots + QStringLiteral("/kalkulator_zysk.png"));
     }
+}
+
+// A lot sold from is valued at what its remaining shares cost, with their share of the purchase
+// commission in grosze as the history and the tax summary count it.
+TEST_F(Calculator, APartlySoldLotCountsWhatItsRemainingSharesCost) {
+    TDataBase& db = state.DataBase();
+    const QString id = db.Buy(QStringLiteral("KGHM"), QStringLiteral("Mój pierwszy portfel"),
+                              QStringLiteral("WIG20"), QStringLiteral("2024-03-15 10:00:00"), 10.00,
+                              6, 62.50, 2.50);
+    trade::SaleOrder sale;
+    sale.lot = id;
+    sale.company = QStringLiteral("KGHM");
+    sale.price = 10.00;
+    sale.shares = 1;
+    sale.commission = 2.50;
+    sale.payout = 7.50;
+    ASSERT_TRUE(trade::RecordSale(db, sale).recorded);
+    TFormCalculator form(state, db.GetByID(id), 10.00, nullptr);
+    EXPECT_DOUBLE_EQ(form.Inwestycja, 52.08); // 5 x 10,00 and 2,08 of the 2,50
 }
