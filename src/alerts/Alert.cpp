@@ -1,9 +1,11 @@
 #include "alerts/Alert.h"
 
 #include "alerts/AlertRules.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
 #include "trade/TradeUi.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QGridLayout>
@@ -46,14 +48,20 @@ TFormAlert::TFormAlert(ProgramState& state, const QString& company, double curre
     M_Info->setObjectName(QStringLiteral("M_Info"));
     M_Info->setTabChangesFocus(true);
     M_Info->setFixedHeight(80);
-    grid->addWidget(label(QStringLiteral("Ostrzegaj gdy kurs spóki spadnie poniżej wartości [zł]")),
+    grid->addWidget(label(QStringLiteral("Ostrzegaj gdy kurs spółki spadnie poniżej wartości [zł]")),
                     0, 0);
     grid->addWidget(E_Min, 0, 1);
     grid->addWidget(
-        label(QStringLiteral("Ostrzegaj gdy kurs spóki wzrośnie powyżej wartości [zł]")), 1, 0);
+        label(QStringLiteral("Ostrzegaj gdy kurs spółki wzrośnie powyżej wartości [zł]")), 1, 0);
     grid->addWidget(E_Max, 1, 1);
     grid->addWidget(label(QStringLiteral("Dodatkowa własna informacja")), 2, 0, 1, 2);
     grid->addWidget(M_Info, 3, 0, 1, 2);
+    // The price the thresholds are set against.
+    auto* current = label(FPrice > 0 ? QStringLiteral("Bieżący kurs spółki: %1 zł")
+                                           .arg(platform::FormatFixed(FPrice))
+                                     : QStringLiteral("Bieżący kurs spółki: brak notowania"));
+    current->setObjectName(QStringLiteral("L_Kurs"));
+    grid->addWidget(current, 4, 0, 1, 2);
     grid->setColumnMinimumWidth(1, 100);
 
     const alerts::Alert stored = alerts::Read(state.Configuration(), company);
@@ -98,13 +106,15 @@ void TFormAlert::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!FCentred) {
         FCentred = true;
-        trade::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
     }
 }
 
 void TFormAlert::FormActivate() {
     if (!Nowy && Button1->isEnabled())
         Button1->setFocus();
+    else if (!E_Min->hasFocus() && !E_Max->hasFocus() && !M_Info->hasFocus())
+        E_Min->setFocus(); // the first field, ready to type
 }
 
 void TFormAlert::Button1Click() {

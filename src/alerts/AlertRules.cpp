@@ -158,7 +158,7 @@ bool Crossed(double price, double min, double max) {
 
 QString NoticeText(const Notice& n) {
     const QString head = QStringLiteral("Kurs spółki ") + n.company;
-    auto level = [](double value) { return platform::FormatFixed(value) + QStringLiteral("zł."); };
+    auto level = [](double value) { return platform::FormatZloty(value) + QLatin1Char('.'); };
     if (n.price < n.min && n.min != 0)
         return head + QStringLiteral(" spadł poniżej ustalonego poziomu ") + level(n.min);
     if (n.price > n.max && n.max != 0)

@@ -1,6 +1,7 @@
 #include "alerts/Info.h"
 
 #include "trade/TradeUi.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QCheckBox>
@@ -81,7 +82,7 @@ void TFormInfo::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!FCentred) {
         FCentred = true;
-        trade::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
     }
     Button1->setFocus();
 }

@@ -47,6 +47,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -765,8 +766,20 @@ void TFormMain::showState() {
 void TFormMain::readSettings() {
     const MainSettings& settings = State.Settings;
     applyColumnWidths();
-    // Also on a re-initialisation: the window goes where the settings now say.
-    ui::RestoreGeometry(this, QRect(settings.Left, settings.Top, settings.Width, settings.Height));
+    // Also on a re-initialisation: the window goes where the settings now say. At the first
+    // start it opens wide enough for every column of the lists, in the middle of the screen.
+    if (settings.Placed)
+        ui::RestoreGeometry(this,
+                            QRect(settings.Left, settings.Top, settings.Width, settings.Height));
+    else
+        ui::PlaceNewWindow(this, QSize(ListView->header()->length() +
+                                           ListView->verticalScrollBar()->sizeHint().width() +
+                                           2 * ListView->frameWidth() + 16,
+                                       settings.Height));
+    if (settings.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!isVisible())
+        ui::KeepFrameOnScreen(this);
     // A view or sort column that no list has (a damaged file) gives the default.
     Index = views::IsView(settings.TabSet) ? settings.TabSet : views::DefaultView;
     Sort = settings.Sort >= 0 && settings.Sort < views::CompanyColumnCount ? settings.Sort : 0;
@@ -876,6 +889,7 @@ void TFormMain::storeSettings() {
     settings.Top = g.y();
     settings.Width = g.width();
     settings.Height = g.height();
+    settings.Maximized = isMaximized();
     settings.Wallet = ComboBox->currentIndex();
     // A desktop without a tray keeps the option as it was chosen.
     if (QSystemTrayIcon::isSystemTrayAvailable())

@@ -314,7 +314,7 @@ void ApplySortCommand(int& column, int& direction, int k) {
 }
 
 QString Amount(double value) {
-    return fixed(value) + QStringLiteral(" zł");
+    return platform::FormatZloty(value);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "print/PrintWindow.h"
 #include "state/ProgramState.h"
 #include "trade/TradeUi.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QBuffer>
@@ -113,7 +114,7 @@ TFormChart::TFormChart(ProgramState& state, const chart::ChartSubject& subject, 
     setFont(font);
     buildControls();
     resize(784, 564);
-    trade::CentreOnScreen(this);
+    ui::CentreOverOwner(this);
     setWindowTitle(FSubject.name);
 }
 

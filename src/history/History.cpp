@@ -1,6 +1,7 @@
 #include "history/History.h"
 
 #include "data/DataBase.h"
+#include "platform/Numbers.h"
 #include "trade/Ledger.h"
 #include "trade/Trading.h"
 
@@ -326,23 +327,24 @@ CompletedList ListCompleted(const std::vector<TRecord>& records, const Filter& f
     return list;
 }
 
-QStringList TransactionStatus(const TransactionList& list, int tab, QChar separator) {
-    const QString zl = QStringLiteral("zł");
-    return {tab == 0 || tab == 1
-                ? QStringLiteral("Suma zakupu: ") + Money(list.purchases, separator) + zl
-                : QString(),
-            tab == 0 || tab == 2
-                ? QStringLiteral("Suma sprzedaży: ") + Money(list.sales, separator) + zl
-                : QString(),
-            QStringLiteral("Suma prowizji: ") + Money(list.commissions, separator) + zl};
+// Sums as a bank statement shows them: grouped, "zł" after a space.
+QString Zloty(Grosze amount) {
+    return platform::FormatZloty(FromGrosze(amount));
 }
 
-QStringList CompletedStatus(const CompletedList& list, QChar separator) {
-    const QString zl = QStringLiteral("zł");
-    return {list.profit >= 0 ? QStringLiteral("Zysk: ") + Money(list.profit, separator) + zl
-                             : QStringLiteral("Strata: ") + Money(-list.profit, separator) + zl,
-            QStringLiteral("Suma prowizji: ") + Money(list.commissions, separator) + zl,
-            QStringLiteral("Podatek Belki: ") + Money(list.tax, separator) + zl};
+QStringList TransactionStatus(const TransactionList& list, int tab) {
+    return {tab == 0 || tab == 1 ? QStringLiteral("Suma zakupu: ") + Zloty(list.purchases)
+                                 : QString(),
+            tab == 0 || tab == 2 ? QStringLiteral("Suma sprzedaży: ") + Zloty(list.sales)
+                                 : QString(),
+            QStringLiteral("Suma prowizji: ") + Zloty(list.commissions)};
+}
+
+QStringList CompletedStatus(const CompletedList& list) {
+    return {list.profit >= 0 ? QStringLiteral("Zysk: ") + Zloty(list.profit)
+                             : QStringLiteral("Strata: ") + Zloty(-list.profit),
+            QStringLiteral("Suma prowizji: ") + Zloty(list.commissions),
+            QStringLiteral("Podatek Belki: ") + Zloty(list.tax)};
 }
 
 QString DateText(const QDate& date) {

@@ -162,8 +162,8 @@ CompletedList ListCompleted(const std::vector<TRecord>& records, const Filter& f
                             const QSet<QString>& openLots, QChar separator);
 
 // The status bar's panels 1 to 3.
-QStringList TransactionStatus(const TransactionList& list, int tab, QChar separator);
-QStringList CompletedStatus(const CompletedList& list, QChar separator);
+QStringList TransactionStatus(const TransactionList& list, int tab);
+QStringList CompletedStatus(const CompletedList& list);
 
 // "Historia zawartych transakcji - " + the tab caption + " od " + start + " do " + end.
 QString Caption(int tab, const QDate& start, const QDate& end);

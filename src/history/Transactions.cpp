@@ -449,7 +449,7 @@ void TFormTransactions::Refresh() {
             records, filter, ledger::OpenLotIds(FState.DataBase()), separator);
         FRows1 = std::move(list.rows);
         list.rows.clear();
-        status = history::CompletedStatus(list, separator);
+        status = history::CompletedStatus(list);
         lists->setCurrentWidget(ListView1);
         ListView->clear();
         FRows.clear();
@@ -458,7 +458,7 @@ void TFormTransactions::Refresh() {
             records, ledger::OpenLotIds(FState.DataBase()), FTab, filter, separator);
         FRows = std::move(list.rows);
         list.rows.clear();
-        status = history::TransactionStatus(list, FTab, separator);
+        status = history::TransactionStatus(list, FTab);
         lists->setCurrentWidget(ListView);
         ListView1->clear();
         FRows1.clear();

@@ -20,6 +20,21 @@ QString FormatFixed(double value, int decimals) {
     return NumberLocale().toString(value, 'f', decimals);
 }
 
+QString FormatAmount(double value) {
+    QString text = FormatFixed(value, 2);
+    if (!std::isfinite(value))
+        return text;
+    const qsizetype digits = text.size() - 3; // before the decimal mark
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = digits - 3; at > first; at -= 3)
+        text.insert(at, QChar(0x00A0));
+    return text;
+}
+
+QString FormatZloty(double value) {
+    return FormatAmount(value) + QStringLiteral("\u00a0zł");
+}
+
 double ParseNumber(const QString& text, bool* ok) {
     bool converted = false;
     const double value = NumberLocale().toDouble(text.trimmed(), &converted);

@@ -16,6 +16,12 @@ QChar DetectSeparator();
 // Fixed-point with the given decimals in the user's format ("1234,50").
 QString FormatFixed(double value, int decimals = 2);
 
+// An amount as a bank statement shows it: two decimals in the user's format, the whole złoty
+// grouped by threes with a non-breaking space ("135 534 220,14"), so a line never breaks inside.
+QString FormatAmount(double value);
+// The same with " zł" after it ("10 772,55 zł").
+QString FormatZloty(double value);
+
 // Converts text in the user's format; ok tells whether it was a number.
 double ParseNumber(const QString& text, bool* ok);
 

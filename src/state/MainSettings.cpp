@@ -57,6 +57,8 @@ void MainSettings::Read(const platform::IniFile& ini) {
     Width = std::clamp(ini.ReadInteger(Interface, QStringLiteral("Width"), 1040), 0, MaxCoordinate);
     Height =
         std::clamp(ini.ReadInteger(Interface, QStringLiteral("Height"), 700), 0, MaxCoordinate);
+    Placed = ini.ValueExists(Interface, QStringLiteral("Width"));
+    Maximized = ini.ReadBool(Interface, QStringLiteral("Maximized"), false);
     Tax = ini.ReadFloat(Parametrs, QStringLiteral("Tax"), 0.25);
     MinTax = ini.ReadFloat(Parametrs, QStringLiteral("MinTax"), 2.5);
     TabSet = ini.ReadInteger(Interface, QStringLiteral("TabSet"), 4);
@@ -101,6 +103,7 @@ void MainSettings::Write(platform::IniFile& ini) const {
     ini.WriteInteger(Interface, QStringLiteral("Top"), Top);
     ini.WriteInteger(Interface, QStringLiteral("Width"), Width);
     ini.WriteInteger(Interface, QStringLiteral("Height"), Height);
+    ini.WriteBool(Interface, QStringLiteral("Maximized"), Maximized);
     ini.WriteInteger(Parametrs, QStringLiteral("Wallet"), Wallet);
     ini.WriteBool(Interface, QStringLiteral("ToTrayIcon"), ToTrayIcon);
     ini.WriteInteger(Interface, QStringLiteral("Theme"), Theme);

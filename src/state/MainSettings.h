@@ -34,6 +34,8 @@ struct MainSettings {
     std::array<int, CompanyColumns> Column = DefaultCompanyWidths;
     std::array<int, IndexColumns> ColumnIndex = DefaultIndexWidths;
     int Left = 0, Top = 0, Width = 1040, Height = 700;
+    bool Placed = false;    // a place was stored (not the first start)
+    bool Maximized = false; // the window was left maximised
     int TabSet = 4;
     int Sort = 0, SortIndex = 0, Direction1 = 0, Direction2 = 0;
     int Theme = 0;

@@ -7,6 +7,7 @@
 #include "trade/Ledger.h"
 #include "trade/ProfitQuote.h"
 #include "trade/TradeUi.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QGridLayout>
@@ -87,7 +88,7 @@ TFormCalculator::TFormCalculator(ProgramState& state, const TRecord& lot,
 void TFormCalculator::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        trade::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         Edit1->setFocus();
         Edit1->selectAll();
     }

@@ -7,6 +7,7 @@
 #include "state/ProgramState.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QCalendarWidget>
@@ -109,7 +110,7 @@ int TFormInformation::exec() {
         platform::MessageBox(FOpening.message);
         return Rejected;
     }
-    trade::CentreOnScreen(this);
+    ui::CentreOverOwner(this);
     return TFormBase::exec();
 }
 

@@ -8,6 +8,7 @@
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QComboBox>
@@ -95,7 +96,7 @@ bool TFormPurchase::SprawdzCzyMoznaKupic() {
 void TFormPurchase::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        trade::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         FormShow();
     }
 }

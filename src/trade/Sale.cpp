@@ -5,6 +5,7 @@
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
 #include <QGridLayout>
@@ -57,7 +58,7 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
 void TFormSale::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        trade::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         FormShow();
     }
 }

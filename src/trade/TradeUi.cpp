@@ -110,8 +110,4 @@ void FixSize(QWidget* dialog) {
     dialog->setFixedSize(dialog->sizeHint());
 }
 
-void CentreOnScreen(QWidget* window) {
-    ui::CentreOnScreen(window);
-}
-
 } // namespace trade

@@ -51,7 +51,5 @@ QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIc
 // Fixes a dialog at the size its contents ask for; called once the contents are in place.
 void FixSize(QWidget* dialog);
 
-// Moves a window to the middle of its screen.
-void CentreOnScreen(QWidget* window);
 
 } // namespace trade

@@ -5,6 +5,7 @@
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
+#include "ui/Dialogs.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -47,7 +48,7 @@ TWalletForm::TWalletForm(ProgramState& state, QWidget* parent, const Look& look)
 void TWalletForm::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        trade::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         FormShow();
     }
 }

@@ -101,7 +101,7 @@ TFormAbout::TFormAbout(QWidget* parent) : TFormBase(parent) {
 void TFormAbout::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        ui::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         Button->setFocus();
     }
 }

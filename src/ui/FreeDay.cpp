@@ -59,7 +59,7 @@ TFormFreeDay::TFormFreeDay(QWidget* parent)
 void TFormFreeDay::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        ui::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         Button1->setFocus();
     }
 }

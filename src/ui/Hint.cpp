@@ -74,7 +74,7 @@ TFormHint::TFormHint(ProgramState& state, QWidget* parent) : TFormBase(parent), 
 void TFormHint::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        ui::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         FormActivate();
         Button1->setFocus();
     }

@@ -197,7 +197,7 @@ TFormSetup::TFormSetup(ProgramState& state, QWidget* parent) : TFormBase(parent)
 void TFormSetup::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!event->spontaneous()) {
-        ui::CentreOnScreen(this);
+        ui::CentreOverOwner(this);
         LoadControls();
     }
 }

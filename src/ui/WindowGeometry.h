@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -19,5 +20,14 @@ void RestoreGeometry(QWidget* window, const QRect& stored);
 
 // The geometry to store: the area inside the frame of the window in its normal state.
 QRect StoredGeometry(const QWidget* window);
+
+// A window opened for the first time: the size wanted, as far as the primary screen leaves room
+// for it and its frame, in the middle of that screen.
+void PlaceNewWindow(QWidget* window, QSize wanted);
+
+// Once the window is first shown and the window manager has drawn its frame, moves it so that
+// the frame (its title bar above all) is on the screen: a place stored by another desktop, or
+// one inside the frame at the screen's edge, never leaves the title bar out of reach.
+void KeepFrameOnScreen(QWidget* window);
 
 } // namespace ui

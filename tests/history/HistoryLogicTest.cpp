@@ -115,7 +115,7 @@ TEST_P(HistoryDb, CompletedInvestmentWithProfitAndTax) {
     EXPECT_EQ(c[history::ITax], num("55.91"));
     EXPECT_EQ(c[history::IId], records.back().ID);
     EXPECT_EQ(list.rows[0].picture, history::GainPicture);
-    const QStringList status = history::CompletedStatus(list, sep);
+    const QStringList status = history::CompletedStatus(list);
     EXPECT_EQ(status[0], QStringLiteral("Zysk: ") + num("294.25") + QStringLiteral("zł"));
     EXPECT_EQ(status[1], QStringLiteral("Suma prowizji: ") + num("5.75") + QStringLiteral("zł"));
     EXPECT_EQ(status[2], QStringLiteral("Podatek Belki: ") + num("55.91") + QStringLiteral("zł"));
@@ -133,7 +133,7 @@ TEST_P(HistoryDb, LossesOffsetGainsInTheTotalButNotPerRow) {
     EXPECT_EQ(list.rows[1].cells[history::IProfit], num("-150.00"));
     EXPECT_EQ(list.rows[1].cells[history::ITax], num("0.00"));
     EXPECT_EQ(list.rows[1].picture, history::LossPicture);
-    const QStringList status = history::CompletedStatus(list, sep);
+    const QStringList status = history::CompletedStatus(list);
     EXPECT_EQ(status[0], QStringLiteral("Strata: ") + num("50.00") + QStringLiteral("zł"));
     EXPECT_EQ(status[2], QStringLiteral("Podatek Belki: ") + num("0.00") + QStringLiteral("zł"));
 }
@@ -181,7 +181,7 @@ TEST_P(HistoryDb, TransactionListSumsPerTab) {
         const history::TransactionList list =
             history::ListTransactions(records, ledger::OpenLotIds(*db), c.tab, all(), sep);
         EXPECT_EQ(list.rows.size(), c.rows) << c.tab;
-        EXPECT_EQ(history::TransactionStatus(list, c.tab, sep), (QStringList{c.p1, c.p2, c.p3}))
+        EXPECT_EQ(history::TransactionStatus(list, c.tab), (QStringList{c.p1, c.p2, c.p3}))
             << c.tab;
     }
     const history::TransactionList both =

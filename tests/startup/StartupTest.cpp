@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -177,6 +178,35 @@ TEST_F(StartupTest, WindowPlaceRoundTripsThroughTheSettings) {
                 << form.geometry().x() << "," << form.geometry().y();
         }
     }
+    form.FormDestroy();
+}
+
+// The first start opens the window whole on the screen, its frame included, wide enough for
+// every column of the lists where the screen allows; a window left maximised comes back so.
+TEST_F(StartupTest, WindowPlaceAtTheFirstStartAndMaximised) {
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    {
+        ProgramState state;
+        TFormMain form(state);
+        form.FormCreate(false);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(200); // the window manager's frame, and the move that keeps it on screen
+        (void)QTest::qWaitFor([&] { return screen.contains(form.frameGeometry()); }, 2000);
+        EXPECT_TRUE(screen.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        const int columns = form.ListView->header()->length();
+        EXPECT_GE(form.ListView->viewport()->width(), std::min(columns, screen.width() - 100));
+        form.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }, 3000));
+        form.FormDestroy();
+    }
+    ProgramState state;
+    TFormMain form(state);
+    form.FormCreate(false);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }, 3000));
     form.FormDestroy();
 }
 
