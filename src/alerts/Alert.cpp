@@ -48,8 +48,8 @@ TFormAlert::TFormAlert(ProgramState& state, const QString& company, double curre
     M_Info->setObjectName(QStringLiteral("M_Info"));
     M_Info->setTabChangesFocus(true);
     M_Info->setFixedHeight(80);
-    grid->addWidget(label(QStringLiteral("Ostrzegaj gdy kurs spółki spadnie poniżej wartości [zł]")),
-                    0, 0);
+    grid->addWidget(
+        label(QStringLiteral("Ostrzegaj gdy kurs spółki spadnie poniżej wartości [zł]")), 0, 0);
     grid->addWidget(E_Min, 0, 1);
     grid->addWidget(
         label(QStringLiteral("Ostrzegaj gdy kurs spółki wzrośnie powyżej wartości [zł]")), 1, 0);
@@ -57,9 +57,9 @@ TFormAlert::TFormAlert(ProgramState& state, const QString& company, double curre
     grid->addWidget(label(QStringLiteral("Dodatkowa własna informacja")), 2, 0, 1, 2);
     grid->addWidget(M_Info, 3, 0, 1, 2);
     // The price the thresholds are set against.
-    auto* current = label(FPrice > 0 ? QStringLiteral("Bieżący kurs spółki: %1 zł")
-                                           .arg(platform::FormatFixed(FPrice))
-                                     : QStringLiteral("Bieżący kurs spółki: brak notowania"));
+    auto* current = label(
+        FPrice > 0 ? QStringLiteral("Bieżący kurs spółki: %1 zł").arg(platform::FormatFixed(FPrice))
+                   : QStringLiteral("Bieżący kurs spółki: brak notowania"));
     current->setObjectName(QStringLiteral("L_Kurs"));
     grid->addWidget(current, 4, 0, 1, 2);
     grid->setColumnMinimumWidth(1, 100);

@@ -333,11 +333,10 @@ QString Zloty(Grosze amount) {
 }
 
 QStringList TransactionStatus(const TransactionList& list, int tab) {
-    return {tab == 0 || tab == 1 ? QStringLiteral("Suma zakupu: ") + Zloty(list.purchases)
-                                 : QString(),
-            tab == 0 || tab == 2 ? QStringLiteral("Suma sprzedaży: ") + Zloty(list.sales)
-                                 : QString(),
-            QStringLiteral("Suma prowizji: ") + Zloty(list.commissions)};
+    return {
+        tab == 0 || tab == 1 ? QStringLiteral("Suma zakupu: ") + Zloty(list.purchases) : QString(),
+        tab == 0 || tab == 2 ? QStringLiteral("Suma sprzedaży: ") + Zloty(list.sales) : QString(),
+        QStringLiteral("Suma prowizji: ") + Zloty(list.commissions)};
 }
 
 QStringList CompletedStatus(const CompletedList& list) {

@@ -32,7 +32,7 @@ QString FormatAmount(double value) {
 }
 
 QString FormatZloty(double value) {
-    return FormatAmount(value) + QStringLiteral("\u00a0zł");
+    return FormatAmount(value) + QStringLiteral(" zł");
 }
 
 double ParseNumber(const QString& text, bool* ok) {

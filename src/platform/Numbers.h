@@ -19,7 +19,7 @@ QString FormatFixed(double value, int decimals = 2);
 // An amount as a bank statement shows it: two decimals in the user's format, the whole złoty
 // grouped by threes with a non-breaking space ("135 534 220,14"), so a line never breaks inside.
 QString FormatAmount(double value);
-// The same with " zł" after it ("10 772,55 zł").
+// The same with " zł" after a space ("10 772,55 zł").
 QString FormatZloty(double value);
 
 // Converts text in the user's format; ok tells whether it was a number.

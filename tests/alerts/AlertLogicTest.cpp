@@ -57,23 +57,23 @@ TEST_F(AlertRules, ThresholdsDecideTheNoticeUnderEitherLocale) {
         // Only an upper threshold: a price below any level never notifies.
         {"", "60", "", "1,00", ""},
         {"", "60", "", "59,99", ""},
-        {"", "60", "", "60,01", "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 60,00zł."},
+        {"", "60", "", "60,01", "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 60,00 zł."},
         // Lower 50, upper 60.
         {"50", "60", "", "55,00", ""},
-        {"50", "60", "", "49,00", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00zł."},
-        {"50", "60", "", "61,00", "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 60,00zł."},
+        {"50", "60", "", "49,00", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł."},
+        {"50", "60", "", "61,00", "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 60,00 zł."},
         {"50", "60", "", "50,00", ""}, // on the level is not beyond it
         // A threshold that is no number is no threshold.
         {"abc", "10", "", "5,00", ""},
-        {"abc", "10", "", "11,00", "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 10,00zł."},
-        {"10", "abc", "", "9,00", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 10,00zł."},
+        {"abc", "10", "", "11,00", "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 10,00 zł."},
+        {"10", "abc", "", "9,00", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 10,00 zł."},
         // Thresholds typed with either decimal mark.
-        {"50,5", "", "", "50,25", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,50zł."},
-        {"50.5", "", "", "50,25", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,50zł."},
+        {"50,5", "", "", "50,25", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,50 zł."},
+        {"50.5", "", "", "50,25", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,50 zł."},
         {"", "0", "", "99,00", ""}, // 0 is no threshold
         // The price already reported is not reported again; another one beyond is.
         {"50", "60", "49", "49,00", ""},
-        {"50", "60", "49", "48,00", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00zł."},
+        {"50", "60", "49", "48,00", "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł."},
         {"50", "60", "49.5", "49,50", ""},
         // No trade yet, or a broken cell: nothing to compare.
         {"50", "60", "", "-", ""},
@@ -110,7 +110,7 @@ TEST_F(AlertRules, TheSamePriceTwiceNotifiesOnceAndIsStored) {
     EXPECT_TRUE(notices(first).isEmpty());
     EXPECT_DOUBLE_EQ(alerts::Read(ini(), "KGHM").last, 49.0);
     EXPECT_EQ(notices({"KGHM", "48,50", "PKOBP", "31,00"}),
-              QStringList{"Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00zł."});
+              QStringList{"Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł."});
     // Back inside the thresholds, then beyond at the old price: reported again.
     EXPECT_TRUE(notices({"KGHM", "55,00"}).isEmpty());
     EXPECT_EQ(notices({"KGHM", "49,00"}).size(), 1);

@@ -164,7 +164,7 @@ TEST_F(AlertWindows, ANoticeShowsTheTextAndTheNoteWhole) {
     TFormInfo plain({"KGHM", "", 50, 60, 49}, nullptr);
     plain.show();
     EXPECT_EQ(plain.windowTitle(), "Brenvo Tarvelio");
-    EXPECT_EQ(plain.Label1->text(), "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00zł.");
+    EXPECT_EQ(plain.Label1->text(), "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł.");
     EXPECT_TRUE(plain.Label1->font().bold());
     EXPECT_FALSE(plain.Memo1->isVisible());
     EXPECT_EQ(plain.height(), 140);
@@ -175,7 +175,8 @@ TEST_F(AlertWindows, ANoticeShowsTheTextAndTheNoteWhole) {
 
     TFormInfo noted({"PKOBP", "linia 1\nlinia 2", 0, 30, 31}, nullptr);
     noted.show();
-    EXPECT_EQ(noted.Label1->text(), "Kurs spółki PKOBP wzrósł powyżej ustalonego poziomu 30,00zł.");
+    EXPECT_EQ(noted.Label1->text(),
+              "Kurs spółki PKOBP wzrósł powyżej ustalonego poziomu 30,00 zł.");
     EXPECT_TRUE(noted.Memo1->isVisible());
     EXPECT_TRUE(noted.Memo1->isReadOnly());
     EXPECT_EQ(noted.Memo1->toPlainText(), "linia 1\nlinia 2");
@@ -198,7 +199,7 @@ TEST_F(AlertWindows, ACheckNotifiesOncePerPriceAndNoticesQueueWithoutBlocking) {
     EXPECT_EQ(center->shownNotice(), nullptr);
     prices = "KGHM\n49.00\nPKOBP\n29.00\n";
     check();
-    EXPECT_EQ(shownText(), "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00zł.");
+    EXPECT_EQ(shownText(), "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł.");
     EXPECT_FALSE(center->shownNotice()->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_DOUBLE_EQ(ini().ReadFloat(Alerts, "Last.KGHM", 0), 49.0);
@@ -319,7 +320,7 @@ TEST_F(AlertWindows, TheIndexViewChecksTheQuotesHeldWithoutARequest) {
     ASSERT_EQ(quotes.size(), 1u);
     state.SetCompanies(quotes);
     check();
-    EXPECT_EQ(shownText(), "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 60,00zł.");
+    EXPECT_EQ(shownText(), "Kurs spółki KGHM wzrósł powyżej ustalonego poziomu 60,00 zł.");
     EXPECT_TRUE(http.requests.isEmpty());
     // Another view fetches.
     view = 1;
@@ -338,7 +339,7 @@ TEST_F(AlertWindows, InTheBackgroundTheTrayShowsABalloon) {
     check();
     ASSERT_EQ(balloons.count(), 1);
     EXPECT_EQ(balloons[0][0].toString(),
-              "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00zł.");
+              "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł.");
     EXPECT_NE(center->shownNotice(), nullptr);
 }
 
@@ -383,7 +384,7 @@ TEST_F(AlertWindows, PricesCrossingBetweenTwoChecksOfTheMarketServerNotifyOnce) 
     const QString expected =
         QStringLiteral("Kurs spółki ") + company +
         (p2 < p1 ? " spadł poniżej ustalonego poziomu " : " wzrósł powyżej ustalonego poziomu ") +
-        text + "zł.";
+        text + " zł.";
     EXPECT_EQ(shownText(), expected);
     check();
     EXPECT_EQ(center->waitingNotices(), 0);

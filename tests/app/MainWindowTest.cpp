@@ -29,6 +29,14 @@ QString Fixed(double value) {
     return platform::FormatFixed(value);
 }
 
+// A status text's amount: "1 200,00 zł" with a non-breaking space between the thousands.
+QString Zl(const char* grouped) {
+    return QString::fromUtf8(grouped)
+               .replace(QLatin1Char(' '), QChar(0x00A0))
+               .replace(QLatin1Char('.'), platform::NumberLocale().decimalPoint()) +
+           QStringLiteral(" zł");
+}
+
 struct MainWindowTest : ::testing::Test {
     MainWindowTest() {
         qputenv("TARVELIO_QUOTE_HOST", server.url().toUtf8());
@@ -177,14 +185,14 @@ TEST_F(MainWindowTest, ALotHeldTwiceShowsTwoRows) {
     EXPECT_EQ(Names(form->ListView), (QStringList{"KGHM", "KGHM", "ORLEN", "PKOBP"}));
     EXPECT_EQ(ColumnTexts(form->ListView, 19), (QStringList{first, second, "", ""}));
     EXPECT_EQ(ColumnTexts(form->ListView, 16), (QStringList{Fixed(1000), Fixed(200), "", ""}));
-    EXPECT_EQ(form->L1->text(), "Wartość portfela w tym indeksie: " + Fixed(1200) + " zł");
-    EXPECT_EQ(form->L0->text(), "Środki dostępne na zakup akcji: " + Fixed(1000) + " zł");
+    EXPECT_EQ(form->L1->text(), "Wartość portfela w tym indeksie: " + Zl("1 200.00"));
+    EXPECT_EQ(form->L0->text(), "Środki dostępne na zakup akcji: " + Zl("1 000.00"));
 
     form->Mojewszystkieinwestycje1Click();
     EXPECT_EQ(form->ComboBox->currentIndex(), 0);
     EXPECT_EQ(Names(form->ListView), (QStringList{"KGHM", "KGHM", "KGHM", "ORLEN", "PKOBP"}));
     EXPECT_EQ(form->L0->text(), "");
-    EXPECT_EQ(form->L1->text(), "Wartość portfeli w tym indeksie: " + Fixed(1300) + " zł");
+    EXPECT_EQ(form->L1->text(), "Wartość portfeli w tym indeksie: " + Zl("1 300.00"));
     EXPECT_DOUBLE_EQ(form->State.Capital(), 1000); // kept from the portfolio chosen before
 
     form->action("Portfel2")->trigger(); // Beta from the menu "Po&rtfele"
@@ -259,7 +267,7 @@ TEST_F(MainWindowTest, ProfitOfALotUnderBothDecimalSeparators) {
         EXPECT_EQ(form->L2->text(), "Zysk: 97" + sep + "50 zł");
         EXPECT_EQ(form->L2->palette().color(QPalette::WindowText), QColor(0, 128, 0));
         EXPECT_FALSE(form->Image->pixmap().isNull());
-        EXPECT_EQ(form->L0->text(), "Środki dostępne na zakup akcji: 50000" + sep + "00 zł");
+        EXPECT_EQ(form->L0->text(), "Środki dostępne na zakup akcji: " + Zl("50 000.00"));
         EXPECT_EQ(form->L3->text(), "");
         EXPECT_EQ(form->windowTitle(), "Brenvo Tarvelio - WIG");
     }
@@ -287,7 +295,7 @@ TEST_F(MainWindowTest, IndexListShowsTheHoldingsOfTheFiveMainIndices) {
     EXPECT_EQ(form->ListView1->imageIndex(1), 3 * -1 + 4 + 1);
     EXPECT_EQ(form->ListView1->cell(0, 7), "");
     // The sector index is not shown, yet its holding counts in the totals.
-    EXPECT_EQ(form->L1->text(), "Wartość portfela: " + Fixed(1570) + " zł");
+    EXPECT_EQ(form->L1->text(), "Wartość portfela: " + Zl("1 570.00"));
     EXPECT_EQ(form->L2->text(), "Zysk: " + Fixed(1570 - 1557.5) + " zł");
     EXPECT_FALSE(form->action("Usualert1")->isEnabled());
     EXPECT_FALSE(form->action("Kupudziay1")->isEnabled());

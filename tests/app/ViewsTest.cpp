@@ -286,14 +286,14 @@ TEST(Status, TextsByViewAndChooser) {
         const char* profitText;
         int sign;
     } cases[] = {
-        {4, All, 1100, 97.5, "", "Wartość portfeli w tym indeksie: 1100,00 zł", "Zysk: 97,50 zł",
+        {4, All, 1100, 97.5, "", "Wartość portfeli w tym indeksie: 1 100,00 zł", "Zysk: 97,50 zł",
          1},
-        {-1, Alfa, 1100, -2.5, "Środki dostępne na zakup akcji: 1234,56 zł",
-         "Wartość portfela w tym indeksie: 1100,00 zł", "Strata: 2,50 zł", -1},
+        {-1, Alfa, 1100, -2.5, "Środki dostępne na zakup akcji: 1 234,56 zł",
+         "Wartość portfela w tym indeksie: 1 100,00 zł", "Strata: 2,50 zł", -1},
         {14, All, 0, 0, "", "Wartość wszystkich portfeli: 0,00 zł", "", 0},
-        {14, Alfa, 5, 1e-12, "Środki dostępne na zakup akcji: 1234,56 zł",
+        {14, Alfa, 5, 1e-12, "Środki dostępne na zakup akcji: 1 234,56 zł",
          "Wartość portfela: 5,00 zł", "", 0},
-        {51, Alfa, 5, 0.004, "Środki dostępne na zakup akcji: 1234,56 zł",
+        {51, Alfa, 5, 0.004, "Środki dostępne na zakup akcji: 1 234,56 zł",
          "Wartość portfela: 5,00 zł", "", 0},
     };
     for (const auto& c : cases) {
@@ -307,7 +307,7 @@ TEST(Status, TextsByViewAndChooser) {
     EXPECT_EQ(IndexStatus(Alfa, 1, 10, -1).funds, "Środki dostępne na zakup akcji: 1,00 zł");
     EXPECT_EQ(IndexStatus(Alfa, 1, 10, -1).value, "Wartość portfela: 10,00 zł");
     LocaleScope en(QStringLiteral("en_US"));
-    EXPECT_EQ(Amount(1234.5), "1234.50 zł");
+    EXPECT_EQ(Amount(1234.5), "1 234.50 zł");
 }
 
 TEST(Session, ClosedDaysWeekendsAndHours) {

@@ -61,7 +61,10 @@ protected:
         platform::setNow(std::nullopt);
     }
     QString num(const char* text) const {
-        return QString::fromLatin1(text).replace(QLatin1Char('.'), sep);
+        // "_" stands for the non-breaking space that groups thousands.
+        return QString::fromLatin1(text)
+            .replace(QLatin1Char('.'), sep)
+            .replace(QLatin1Char('_'), QChar(0x00A0));
     }
     // Buys n shares at a price with a commission, paying from the first portfolio.
     QString buy(int n, double price, double commissionPaid, const QString& when,
@@ -116,9 +119,9 @@ TEST_P(HistoryDb, CompletedInvestmentWithProfitAndTax) {
     EXPECT_EQ(c[history::IId], records.back().ID);
     EXPECT_EQ(list.rows[0].picture, history::GainPicture);
     const QStringList status = history::CompletedStatus(list);
-    EXPECT_EQ(status[0], QStringLiteral("Zysk: ") + num("294.25") + QStringLiteral("zł"));
-    EXPECT_EQ(status[1], QStringLiteral("Suma prowizji: ") + num("5.75") + QStringLiteral("zł"));
-    EXPECT_EQ(status[2], QStringLiteral("Podatek Belki: ") + num("55.91") + QStringLiteral("zł"));
+    EXPECT_EQ(status[0], QStringLiteral("Zysk: ") + num("294.25") + QStringLiteral(" zł"));
+    EXPECT_EQ(status[1], QStringLiteral("Suma prowizji: ") + num("5.75") + QStringLiteral(" zł"));
+    EXPECT_EQ(status[2], QStringLiteral("Podatek Belki: ") + num("55.91") + QStringLiteral(" zł"));
 }
 
 TEST_P(HistoryDb, LossesOffsetGainsInTheTotalButNotPerRow) {
@@ -134,8 +137,8 @@ TEST_P(HistoryDb, LossesOffsetGainsInTheTotalButNotPerRow) {
     EXPECT_EQ(list.rows[1].cells[history::ITax], num("0.00"));
     EXPECT_EQ(list.rows[1].picture, history::LossPicture);
     const QStringList status = history::CompletedStatus(list);
-    EXPECT_EQ(status[0], QStringLiteral("Strata: ") + num("50.00") + QStringLiteral("zł"));
-    EXPECT_EQ(status[2], QStringLiteral("Podatek Belki: ") + num("0.00") + QStringLiteral("zł"));
+    EXPECT_EQ(status[0], QStringLiteral("Strata: ") + num("50.00") + QStringLiteral(" zł"));
+    EXPECT_EQ(status[2], QStringLiteral("Podatek Belki: ") + num("0.00") + QStringLiteral(" zł"));
 }
 
 TEST_P(HistoryDb, PartSalesCarryTheirShareOfThePurchaseCommission) {
@@ -167,14 +170,14 @@ TEST_P(HistoryDb, TransactionListSumsPerTab) {
         std::size_t rows;
         QString p1, p2, p3;
     };
-    const QString zl = QStringLiteral("zł");
+    const QString zl = QStringLiteral(" zł");
     const Case cases[] = {
-        {0, 2, QStringLiteral("Suma zakupu: ") + num("1002.50") + zl,
-         QStringLiteral("Suma sprzedaży: ") + num("1296.75") + zl,
+        {0, 2, QStringLiteral("Suma zakupu: ") + num("1_002.50") + zl,
+         QStringLiteral("Suma sprzedaży: ") + num("1_296.75") + zl,
          QStringLiteral("Suma prowizji: ") + num("5.75") + zl},
-        {1, 1, QStringLiteral("Suma zakupu: ") + num("1002.50") + zl, QString(),
+        {1, 1, QStringLiteral("Suma zakupu: ") + num("1_002.50") + zl, QString(),
          QStringLiteral("Suma prowizji: ") + num("2.50") + zl},
-        {2, 1, QString(), QStringLiteral("Suma sprzedaży: ") + num("1296.75") + zl,
+        {2, 1, QString(), QStringLiteral("Suma sprzedaży: ") + num("1_296.75") + zl,
          QStringLiteral("Suma prowizji: ") + num("3.25") + zl},
     };
     for (const Case& c : cases) {

@@ -46,7 +46,10 @@ protected:
     void TearDown() override { platform::setNow(std::nullopt); }
     TDataBase& db() { return state.DataBase(); }
     QString num(const char* text) const {
-        return QString::fromLatin1(text).replace(QLatin1Char('.'), state.Separator);
+        // "_" stands for the non-breaking space that groups thousands.
+        return QString::fromLatin1(text)
+            .replace(QLatin1Char('.'), state.Separator)
+            .replace(QLatin1Char('_'), QChar(0x00A0));
     }
     QString buy(const QString& name, const QString& when, int n, double price, double fee) {
         trade::PurchaseOrder order{1,     name, QStringLiteral("WIG20"), when,
@@ -83,9 +86,9 @@ TEST_P(HistoryWindow, ListsSumsAndTabs) {
               (QStringList{QStringLiteral("Zakup"), QStringLiteral("Sprzedaż"),
                            QStringLiteral("Zakup")}));
     EXPECT_EQ(form->StatusPanels[1]->text(),
-              QStringLiteral("Suma zakupu: ") + num("1085.00") + QStringLiteral("zł"));
+              QStringLiteral("Suma zakupu: ") + num("1_085.00") + QStringLiteral(" zł"));
     EXPECT_EQ(form->StatusPanels[2]->text(),
-              QStringLiteral("Suma sprzedaży: ") + num("1296.75") + QStringLiteral("zł"));
+              QStringLiteral("Suma sprzedaży: ") + num("1_296.75") + QStringLiteral(" zł"));
     EXPECT_TRUE(form->ListView->isColumnHidden(history::TId));
     for (int c : {history::IBuyValue, history::ISellValue, history::IId})
         EXPECT_TRUE(form->ListView1->isColumnHidden(c)) << c;
@@ -99,9 +102,9 @@ TEST_P(HistoryWindow, ListsSumsAndTabs) {
     EXPECT_TRUE(form->ListView1->isVisible());
     EXPECT_EQ(column(form->ListView1, history::IProfit), QStringList{num("294.25")});
     EXPECT_EQ(form->StatusPanels[1]->text(),
-              QStringLiteral("Zysk: ") + num("294.25") + QStringLiteral("zł"));
+              QStringLiteral("Zysk: ") + num("294.25") + QStringLiteral(" zł"));
     EXPECT_EQ(form->StatusPanels[3]->text(),
-              QStringLiteral("Podatek Belki: ") + num("55.91") + QStringLiteral("zł"));
+              QStringLiteral("Podatek Belki: ") + num("55.91") + QStringLiteral(" zł"));
     form->ListView1->setCurrentItem(form->ListView1->topLevelItem(0));
     EXPECT_TRUE(form->SpeedButton1->isEnabled());
     EXPECT_FALSE(form->ToolButton4->isEnabled()); // no editing of a completed investment

@@ -203,3 +203,29 @@ TEST(SingleInstance, OneCopyPerDataFolderAndNoStuckLockAfterACrash) {
     platform::SingleInstance after(crashed.path());
     EXPECT_TRUE(after.acquire());
 }
+
+// Amounts read like a Polish bank statement under either decimal mark: whole złoty grouped by
+// threes with a non-breaking space, "zł" after a space.
+TEST(Amounts, GroupedAsABankStatementShowsThem) {
+    const QChar nb(0x00A0);
+    const struct {
+        double value;
+        const char* text; // with "." for the decimal mark and "_" for the group space
+    } cases[] = {{0, "0.00"},
+                 {999.99, "999.99"},
+                 {1000, "1_000.00"},
+                 {10772.55, "10_772.55"},
+                 {135534220.14, "135_534_220.14"},
+                 {-1234.5, "-1_234.50"},
+                 {-999, "-999.00"}};
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        testing_support::LocaleScope scope{QString::fromLatin1(locale)};
+        const QChar mark = platform::DetectSeparator();
+        for (const auto& c : cases) {
+            const QString expected =
+                QString::fromLatin1(c.text).replace('_', nb).replace('.', mark);
+            EXPECT_EQ(platform::FormatAmount(c.value), expected) << locale << " " << c.text;
+            EXPECT_EQ(platform::FormatZloty(c.value), expected + QStringLiteral(" zł")) << locale;
+        }
+    }
+}
