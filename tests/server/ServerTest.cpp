@@ -14,7 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -321,6 +324,80 @@ TEST(Server, SlowClientsDoNotKeepOthersWaiting) {
     const long after = ResidentKilobytes(server.process().processId());
     EXPECT_LT(after - before, 20 * 1024) << before << " kB, then " << after << " kB";
     EXPECT_EQ(Get(port, ListPath).status, 200);
+}
+
+// A thousand connections, half idle and half dripping a request head a byte at a time, hold no
+// worker: normal requests, fresh or on a kept-alive connection, are answered meanwhile (the
+// bench of the server shows the time of one; here it only has to be far below the 5 s a request
+// once waited). Bounded: 1000 connections for at most 3 s of requests.
+TEST(Server, AThousandSlowClientsLeaveNormalRequestsAnswered) {
+    // Room for the test's own thousand sockets.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 1500 && files.rlim_max >= 1500) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    const int port = server.port();
+    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
+    for (int k = 0; k < 500; ++k) {
+        idle.push_back(std::make_unique<RawSocket>(port));
+        dripping.push_back(std::make_unique<RawSocket>(port));
+        ASSERT_GE(idle.back()->fd, 0) << k;
+        ASSERT_TRUE(dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: ")) << k;
+    }
+    // One client that keeps its connection: its requests go back to waiting between answers.
+    RawSocket kept(port);
+    const QByteArray keptRequest =
+        "GET /notowania/notowania.php?version=8&index=-1&p=1 HTTP/1.1\r\n"
+        "Host: 127.0.0.1\r\n\r\n";
+    const QUrl list(server.address() + QLatin1String(ListPath));
+    QElapsedTimer clock;
+    clock.start();
+    int answered = 0;
+    for (int round = 0; round < 30 && clock.elapsed() < 3000; ++round) {
+        for (const auto& socket : dripping)
+            socket->send("a");
+        QElapsedTimer one;
+        one.start();
+        const platform::HttpReply reply = testfetch::HttpGet(list, 5000);
+        EXPECT_TRUE(reply.ok) << reply.error.toStdString();
+        EXPECT_LT(one.elapsed(), 1000) << "at " << clock.elapsed() << " ms";
+        ASSERT_TRUE(kept.send(keptRequest));
+        QByteArray got;
+        char chunk[4096];
+        for (int k = 0; k < 100 && !got.contains("\r\n\r\n"); ++k) {
+            pollfd p{kept.fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                const ssize_t n = ::recv(kept.fd, chunk, sizeof chunk, 0);
+                if (n <= 0)
+                    break;
+                got.append(chunk, n);
+            }
+        }
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 200")) << got.left(40).data();
+        // The rest of the answer, read off before the next request.
+        const qsizetype split = got.indexOf("\r\n\r\n");
+        const qsizetype length = Header(got.left(split), "Content-Length").toLongLong();
+        for (int k = 0; k < 100 && split >= 0 && got.size() - split - 4 < length; ++k) {
+            pollfd p{kept.fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                const ssize_t n = ::recv(kept.fd, chunk, sizeof chunk, 0);
+                if (n <= 0)
+                    break;
+                got.append(chunk, n);
+            }
+        }
+        answered += reply.ok && got.startsWith("HTTP/1.1 200") ? 1 : 0;
+        QThread::msleep(100);
+    }
+    EXPECT_GE(answered, 5);
+    // The idle and dripping connections are still waiting, none refused yet.
+    EXPECT_TRUE(idle.front()->closedWith().isEmpty());
+    EXPECT_TRUE(dripping.back()->closedWith().isEmpty());
+    EXPECT_EQ(server.process().state(), QProcess::Running);
 }
 
 } // namespace

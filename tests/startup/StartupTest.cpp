@@ -336,7 +336,8 @@ TEST_F(StartupTest, StrayTemporaryFilesOfTheSettingsAreRemovedAtStart) {
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(held));
     EXPECT_TRUE(QFileInfo(ini()).isFile());
-    const QStringList left = QDir(folders.profile()).entryList(QDir::Files | QDir::Hidden);
+    QStringList left = QDir(folders.profile()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
     EXPECT_EQ(left, (QStringList{"tarvset.ini", "tarvset.ini.Held01", "tarvset.ini.bak"}));
 }
 
@@ -365,7 +366,8 @@ TEST_F(StartupTest, SigtermWithTheSettingsUnsavableEndsAtOnceAndSaysWhy) {
     env.insert("TARVELIO_DATA_DIR", folders.data());
     program.setProcessEnvironment(env);
     program.setChildProcessModifier([] {
-        const rlimit limit{16, 16}; // no settings file fits
+        // The lock file and one portfolio fit, the settings file does not.
+        const rlimit limit{300, 300};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     program.start(QStringLiteral(TARVELIO_BIN), {});
