@@ -30,6 +30,11 @@ QString Fixed(double value) {
     return platform::FormatFixed(value);
 }
 
+// What the purchase and then the sale command say for a row without a price to trade at.
+const QStringList NoTradeTexts{
+    "Nie możesz nabyć w tym momencie tego papieru wartościowego. Spróbuj później.",
+    "Nie możesz sprzedać w tym momencie tego papieru wartościowego. Spróbuj później."};
+
 struct MainWindowTest : ::testing::Test {
     MainWindowTest() {
         qputenv("TARVELIO_QUOTE_HOST", server.url().toUtf8());
@@ -693,11 +698,7 @@ TEST_F(MainWindowTest, AnImpossiblePriceIsNoTradePrice) {
         EXPECT_EQ(form->ListView->cell(form->ListView->selectedRow(), views::CLastPrice), "-");
         form->ToolButton2Click();
         form->ToolButton3Click();
-        EXPECT_EQ(messages.texts(),
-                  (QStringList{"Nie możesz nabyć w tym momencie tego papieru wartościowego. "
-                               "Spróbuj później.",
-                               "Nie możesz sprzedać w tym momencie tego papieru wartościowego. "
-                               "Spróbuj później."}));
+        EXPECT_EQ(messages.texts(), NoTradeTexts);
         EXPECT_EQ(dialogs.count(), 0);
         form.reset();
         const TDataBase db(folders.data(), TDataBase::Mode::ReadOnly);
@@ -723,11 +724,7 @@ TEST_F(MainWindowTest, TradingChecksAndRowActions) {
     select(*form, "NOPRICE");
     form->ToolButton2Click();
     form->ToolButton3Click();
-    EXPECT_EQ(messages.texts(),
-              (QStringList{"Nie możesz nabyć w tym momencie tego papieru wartościowego. "
-                           "Spróbuj później.",
-                           "Nie możesz sprzedać w tym momencie tego papieru wartościowego. "
-                           "Spróbuj później."}));
+    EXPECT_EQ(messages.texts(), NoTradeTexts);
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Information);
     EXPECT_EQ(dialogs.count(), 0);
 

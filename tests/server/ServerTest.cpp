@@ -247,6 +247,26 @@ struct RawSocket {
         return ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) ==
                bytes.size();
     }
+    // One whole answer (head and the body its length announces), waiting up to 2 s for it.
+    QByteArray answer() const {
+        QByteArray got;
+        char chunk[4096];
+        const auto whole = [&] {
+            const qsizetype split = got.indexOf("\r\n\r\n");
+            return split >= 0 &&
+                   got.size() - split - 4 >= Header(got.left(split), "Content-Length").toLongLong();
+        };
+        for (int k = 0; k < 100 && !whole(); ++k) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            got.append(chunk, n);
+        }
+        return got;
+    }
     // Whatever the server sent, once it has closed the connection ("" while it is open).
     QByteArray closedWith() const {
         QByteArray got;
@@ -257,6 +277,20 @@ struct RawSocket {
                 got.append(chunk, n);
             else
                 return n == 0 ? got + "<closed>" : QByteArray();
+        }
+    }
+};
+
+// Clients that hold connections: `count` idle ones and `count` that have sent part of a request
+// head (the test adds to it a byte at a time).
+struct SlowClients {
+    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
+    bool ok = true; // every one connected and began its head
+    SlowClients(int port, int count) {
+        for (int k = 0; k < count && ok; ++k) {
+            idle.push_back(std::make_unique<RawSocket>(port));
+            dripping.push_back(std::make_unique<RawSocket>(port));
+            ok = idle.back()->fd >= 0 && dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: ");
         }
     }
 };
@@ -278,13 +312,9 @@ TEST(Server, SlowClientsDoNotKeepOthersWaiting) {
     MarketServer server;
     ASSERT_TRUE(server.started());
     const int port = server.port();
-    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
-    for (int k = 0; k < 100; ++k) {
-        idle.push_back(std::make_unique<RawSocket>(port));
-        dripping.push_back(std::make_unique<RawSocket>(port));
-        ASSERT_GE(idle.back()->fd, 0);
-        ASSERT_TRUE(dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: "));
-    }
+    SlowClients slow(port, 100);
+    ASSERT_TRUE(slow.ok);
+    auto& dripping = slow.dripping;
     const QUrl list(server.address() + QLatin1String(ListPath));
     QElapsedTimer clock;
     clock.start();
@@ -341,13 +371,8 @@ TEST(Server, AThousandSlowClientsLeaveNormalRequestsAnswered) {
     MarketServer server;
     ASSERT_TRUE(server.started());
     const int port = server.port();
-    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
-    for (int k = 0; k < 500; ++k) {
-        idle.push_back(std::make_unique<RawSocket>(port));
-        dripping.push_back(std::make_unique<RawSocket>(port));
-        ASSERT_GE(idle.back()->fd, 0) << k;
-        ASSERT_TRUE(dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: ")) << k;
-    }
+    SlowClients slow(port, 500);
+    ASSERT_TRUE(slow.ok);
     // One client that keeps its connection: its requests go back to waiting between answers.
     RawSocket kept(port);
     const QByteArray keptRequest =
@@ -358,7 +383,7 @@ TEST(Server, AThousandSlowClientsLeaveNormalRequestsAnswered) {
     clock.start();
     int answered = 0;
     for (int round = 0; round < 30 && clock.elapsed() < 3000; ++round) {
-        for (const auto& socket : dripping)
+        for (const auto& socket : slow.dripping)
             socket->send("a");
         QElapsedTimer one;
         one.start();
@@ -366,37 +391,15 @@ TEST(Server, AThousandSlowClientsLeaveNormalRequestsAnswered) {
         EXPECT_TRUE(reply.ok) << reply.error.toStdString();
         EXPECT_LT(one.elapsed(), 1000) << "at " << clock.elapsed() << " ms";
         ASSERT_TRUE(kept.send(keptRequest));
-        QByteArray got;
-        char chunk[4096];
-        for (int k = 0; k < 100 && !got.contains("\r\n\r\n"); ++k) {
-            pollfd p{kept.fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0) {
-                const ssize_t n = ::recv(kept.fd, chunk, sizeof chunk, 0);
-                if (n <= 0)
-                    break;
-                got.append(chunk, n);
-            }
-        }
+        const QByteArray got = kept.answer();
         EXPECT_TRUE(got.startsWith("HTTP/1.1 200")) << got.left(40).data();
-        // The rest of the answer, read off before the next request.
-        const qsizetype split = got.indexOf("\r\n\r\n");
-        const qsizetype length = Header(got.left(split), "Content-Length").toLongLong();
-        for (int k = 0; k < 100 && split >= 0 && got.size() - split - 4 < length; ++k) {
-            pollfd p{kept.fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0) {
-                const ssize_t n = ::recv(kept.fd, chunk, sizeof chunk, 0);
-                if (n <= 0)
-                    break;
-                got.append(chunk, n);
-            }
-        }
         answered += reply.ok && got.startsWith("HTTP/1.1 200") ? 1 : 0;
         QThread::msleep(100);
     }
     EXPECT_GE(answered, 5);
     // The idle and dripping connections are still waiting, none refused yet.
-    EXPECT_TRUE(idle.front()->closedWith().isEmpty());
-    EXPECT_TRUE(dripping.back()->closedWith().isEmpty());
+    EXPECT_TRUE(slow.idle.front()->closedWith().isEmpty());
+    EXPECT_TRUE(slow.dripping.back()->closedWith().isEmpty());
     EXPECT_EQ(server.process().state(), QProcess::Running);
 }
 

@@ -32,6 +32,14 @@ struct StartupTest : ::testing::Test {
     }
     QString data(const char* name) const { return QDir(folders.data()).filePath(name); }
     QString ini() const { return QDir(folders.profile()).filePath("tarvset.ini"); }
+    // The real program, started by a test, on the offscreen platform with the test's folders.
+    void useFolders(QProcess& program) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TARVELIO_PROFILE_DIR", folders.profile());
+        env.insert("TARVELIO_DATA_DIR", folders.data());
+        program.setProcessEnvironment(env);
+    }
 
     TempFolders folders;
     MessageRecorder messages;
@@ -203,11 +211,7 @@ TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {
 // normal close.
 TEST_F(StartupTest, ProgramEndsCleanlyOnSigterm) {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TARVELIO_PROFILE_DIR", folders.profile());
-    env.insert("TARVELIO_DATA_DIR", folders.data());
-    program.setProcessEnvironment(env);
+    useFolders(program);
     program.start(QStringLiteral(TARVELIO_BIN), {});
     ASSERT_TRUE(program.waitForStarted());
     // Wait for the first start to write the default portfolio, then end the program.
@@ -360,11 +364,7 @@ TEST_F(StartupTest, SigtermWithTheSettingsUnsavableEndsAtOnceAndSaysWhy) {
         db.AddWallet(QStringLiteral("Portfel"), 1000);
     }
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TARVELIO_PROFILE_DIR", folders.profile());
-    env.insert("TARVELIO_DATA_DIR", folders.data());
-    program.setProcessEnvironment(env);
+    useFolders(program);
     program.setChildProcessModifier([] {
         // The lock file and one portfolio fit, the settings file does not.
         const rlimit limit{300, 300};
@@ -389,9 +389,7 @@ TEST_F(StartupTest, SigtermWithTheSettingsUnsavableEndsAtOnceAndSaysWhy) {
 TEST_F(StartupTest, Pit38FailsLoudlyOnARefusedRecordFile) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(data("transakcje.dat")), 0600), 0);
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVELIO_DATA_DIR", folders.data());
-    program.setProcessEnvironment(env);
+    useFolders(program);
     program.start(QStringLiteral(TARVELIO_BIN), {QStringLiteral("--pit38")});
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
