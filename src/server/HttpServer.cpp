@@ -454,7 +454,10 @@ private:
 // The library's server with connections gathered by the waiting loop and served by the pool.
 class GuardedServer : public httplib::Server {
 public:
-    // Starts the waiting loop and the workers; finish() ends them.
+    ~GuardedServer() override { finish(); }
+
+    // Starts the waiting loop and the workers; finish() ends them (the loop first, so that no
+    // request is handed to a pool that has gone).
     void begin() {
         FPool = std::make_unique<GrowingPool>();
         FWaiting.start([this](ConnectionPtr c) {
