@@ -1,17 +1,19 @@
 // tarvelio-serwer as the program meets it: 1000 requests of the all-companies list from one
 // client on loopback (goal: more than 2000 answers a second), and the start-up until the
-// address is printed (goal: under 200 ms), and one request while 200 other clients hold
-// connections open, idle or sending their request heads slowly (goal: under 100 ms).
+// address is printed (goal: under 200 ms), and one request while 200 or 1000 other clients hold
+// connections open, idle or dripping their request heads a byte at a time (goal: under 100 ms).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -98,26 +100,41 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One request of the all-companies list while 100 clients sit idle and 100 have sent part of a
-// request head and wait.
-void BM_AnswerUnder200SlowClients(benchmark::State& state) {
+// One request of the all-companies list while the argument's number of clients hold
+// connections: half sit idle, half have sent part of a request head and add a byte before each
+// request.
+void BM_AnswerUnderSlowClients(benchmark::State& state) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     Server server({QStringLiteral("--clock"), QStringLiteral("2024-03-15 12:00:00")});
     if (server.port == 0) {
         state.SkipWithError("tarvelio-serwer did not start");
         return;
     }
-    std::vector<int> slow;
-    for (int k = 0; k < 200; ++k) {
+    std::vector<int> idle, dripping;
+    for (int k = 0; k < state.range(0); ++k) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(quint16(server.port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && k % 2 == 1)
+        const bool connected =
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected && k % 2 == 1) {
             ::send(fd, "GET / HTTP/1.1\r\nX-Slow: ", 24, MSG_NOSIGNAL);
-        slow.push_back(fd);
+            dripping.push_back(fd);
+        } else {
+            idle.push_back(fd);
+        }
     }
     for (auto _ : state) {
+        state.PauseTiming();
+        for (const int fd : dripping)
+            ::send(fd, "a", 1, MSG_NOSIGNAL);
+        state.ResumeTiming();
         httplib::Client client("127.0.0.1", server.port);
         const auto reply = client.Get("/notowania/notowania.php?version=7&index=13&p=1");
         if (!reply || reply->status != 200) {
@@ -125,13 +142,17 @@ void BM_AnswerUnder200SlowClients(benchmark::State& state) {
             break;
         }
     }
-    for (const int fd : slow)
+    for (const int fd : idle)
+        ::close(fd);
+    for (const int fd : dripping)
         ::close(fd);
     state.SetLabel("goal: < 100 ms");
 }
-BENCHMARK(BM_AnswerUnder200SlowClients)
+BENCHMARK(BM_AnswerUnderSlowClients)
+    ->Arg(200)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(50);
+    ->Iterations(40);
 
 } // namespace

@@ -132,7 +132,8 @@ void TAlertCenter::WyswietlAlert(const QStringList& pairs) {
         return;
     if (!FState.loaded())
         return endCheck();
-    const alerts::CheckResult result = alerts::CheckAlerts(FState.Configuration(), pairs);
+    const alerts::CheckResult result =
+        alerts::CheckAlerts(FState.Configuration(), pairs, FState.Companies());
     QStringList texts;
     for (const alerts::Notice& notice : result.notices) {
         FQueue.push_back({notice, FGeneration.value(notice.company.toLower())});

@@ -181,12 +181,14 @@ QStringList LastPrices(const std::vector<feed::CompanyQuote>& companies) {
     for (const feed::CompanyQuote& quote : companies) {
         if (lines.size() >= 2 * MaxPairs)
             break;
-        lines << quote.name() << quote.cells[feed::QLast];
+        lines << quote.name()
+              << (quote.tradePrice() ? quote.cells[feed::QLast] : QStringLiteral("-"));
     }
     return lines;
 }
 
-CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs) {
+CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs,
+                        const std::vector<feed::CompanyQuote>& held) {
     CheckResult result;
     const QString section = SectionName();
     // The section read once into the alerts by company; names compare without regard to case,
@@ -228,7 +230,9 @@ CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs) {
             continue;
         bool ok = false;
         const double price = locale.toDouble(QStringView(pairs[2 * p + 1]).trimmed(), &ok);
-        if (!ok || !feed::IsTradablePrice(price))
+        const feed::CompanyQuote* quote = feed::FindCompany(held, company);
+        const feed::SessionRange reference{quote ? quote->session().reference : 0, 0, 0};
+        if (!ok || !feed::IsPlausibleTradePrice(price, reference))
             continue; // no trade yet ("-") or a broken cell: this company waits for a price
         if (SamePrice(price, ThresholdValue(found->last)))
             continue; // reported already

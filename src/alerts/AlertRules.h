@@ -71,7 +71,8 @@ QString NoticeText(const Notice& notice);
 // The pairs of lines (name, last price) of the last-prices answer, normalised as company lists
 // are; at most MaxPairs pairs.
 QStringList LastPrices(const QString& answer, QChar separator);
-// The same pairs from the all-companies quotes already held.
+// The same pairs from the all-companies quotes already held; a last price no one can trade at
+// reads "-".
 QStringList LastPrices(const std::vector<feed::CompanyQuote>& companies);
 
 struct CheckResult {
@@ -80,8 +81,11 @@ struct CheckResult {
 };
 // Compares the pairs with the alerts: a company with an active alert whose price differs from
 // the price last reported and lies beyond a threshold gets a notice, and its price is stored as
-// "Last." (one save for the whole check). A pair whose price is not a tradable number is
-// skipped; the pairs after it are still checked.
-CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs);
+// "Last." (one save for the whole check). A pair whose price is not a plausible trade price is
+// skipped; the pairs after it are still checked. A company found in `held` (the all-companies
+// quotes last received) has its price held against that quote's reference price too; its
+// lowest and highest prices are not used, as the market may have moved on since.
+CheckResult CheckAlerts(platform::IniFile& ini, const QStringList& pairs,
+                        const std::vector<feed::CompanyQuote>& held = {});
 
 } // namespace alerts

@@ -589,7 +589,11 @@ void TFormMain::buildStatusBar() {
     L_Sesja = makeLabel("L_Sesja", 0);
     // The notices (a missing browser, printer...) give way to the funds and values too.
     L3 = makeStatusText("L3");
-    for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3})
+    LOdczyt = makeLabel("LOdczyt", 0);
+    LOdczyt->setText(QStringLiteral("Tylko do odczytu: zmiany nie są zapisywane"));
+    LOdczyt->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    LOdczyt->hide();
+    for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3, LOdczyt})
         l->setContentsMargins(4, 0, 4, 0);
     // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
     platform::ResetNotices();
@@ -605,6 +609,7 @@ void TFormMain::buildStatusBar() {
     bar->addPermanentWidget(ImageClose);
     bar->addPermanentWidget(L_Sesja);
     bar->addPermanentWidget(L3);
+    bar->addPermanentWidget(LOdczyt);
 }
 
 void TFormMain::buildTray() {
@@ -757,6 +762,7 @@ void TFormMain::showState() {
     FPendingFetch = FPendingRebuild = false;
     L0->setText(QStringLiteral("Środki dostępne na zakup akcji: ") +
                 views::Amount(State.Capital()));
+    LOdczyt->setVisible(State.DataBase().readOnly());
     Blokada = false;
     checkViewButton();
     TimerTimer();
@@ -1000,6 +1006,8 @@ void TFormMain::finishRefresh() {
 }
 
 void TFormMain::rebuildView() {
+    // A save may have found the files changed by another program: no more writing from now.
+    LOdczyt->setVisible(State.loaded() && State.DataBase().readOnly());
     if (Index <= 0)
         GetData1(false);
     else

@@ -137,6 +137,7 @@ public:
     QLabel* L2 = nullptr;
     QLabel* L3 = nullptr;
     QLabel* L_Sesja = nullptr;
+    QLabel* LOdczyt = nullptr; // shown while the record files are not written (read only)
     QLabel* Image = nullptr;
     QLabel* ImageOpen = nullptr;
     QLabel* ImageClose = nullptr;

@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
         terminated = true;
+        // No one is there to answer a box now: what the end has to tell (a settings file that
+        // could not be saved) goes to standard error, and the program ends at once.
+        platform::setMessageResponder(platform::MessageToStandardError);
         form.FormDestroy();
         QCoreApplication::exit(0);
     });

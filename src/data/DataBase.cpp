@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -122,10 +121,17 @@ bool TDataBase::Transaction::Commit() {
         FDone = false;
         FFailed = true;
         Restore(); // before the user is told: the tables are as they were
-        platform::MessageBox(FDb.FConflict ? ConflictText(FDb.FConflictFolder) : SaveFailedText(),
+        platform::MessageBox(FDb.FConflict   ? ConflictText(FDb.FConflictFolder)
+                             : FDb.FReadOnly ? ReadOnlyText()
+                                             : SaveFailedText(),
                              platform::Icon::Error);
     }
     return ok;
+}
+
+QString TDataBase::ReadOnlyText() {
+    return QStringLiteral("Pliki danych nie zostały wczytane, więc program działa tylko do "
+                          "odczytu i nie zapisuje zmian. Operacja nie została wykonana.");
 }
 
 QString TDataBase::ConflictText(const QString& folder) {
@@ -145,8 +151,11 @@ TDataBase::TDataBase(QString folder, Mode mode)
     : FFolder(folder.isEmpty() ? platform::ProgramDir() : std::move(folder)) {
     if (mode == Mode::ReadWrite)
         Recover();
-    Load();
+    Load(mode);
     TakeStamps();
+    // A reader reports a refused file itself (the command line writes it to standard error).
+    if (!FRefusedText.isEmpty() && mode == Mode::ReadWrite)
+        platform::MessageBox(FRefusedText, platform::Icon::Error);
     if (mode == Mode::ReadOnly)
         FReadOnly = FAbandoned = true;
 }
@@ -180,10 +189,7 @@ bool TDataBase::FilesChanged() {
         const FileStamp now = Stamp(TableFiles[i]);
         if (now == FStamps[i] || !now.exists)
             continue;
-        const QByteArray mine = FDepth == 0 ? tableBytes(i)
-                                : i == 0    ? ::tableBytes(FBefore.lots)
-                                : i == 1    ? ::tableBytes(FBefore.transactions)
-                                            : ::tableBytes(FBefore.wallets);
+        const QByteArray mine = committedBytes(i);
         if (now.size != mine.size() ||
             platform::ReadRegularFile(path(TableFiles[i]), mine.size()).bytes != mine)
             return true;
@@ -198,6 +204,14 @@ QByteArray TDataBase::tableBytes(int table) const {
                         : ::tableBytes(DataWallet);
 }
 
+QByteArray TDataBase::committedBytes(int table) const {
+    if (FDepth == 0)
+        return tableBytes(table);
+    return table == 0   ? ::tableBytes(FBefore.lots)
+           : table == 1 ? ::tableBytes(FBefore.transactions)
+                        : ::tableBytes(FBefore.wallets);
+}
+
 bool TDataBase::SaveBeside() {
     const QString name = QStringLiteral("tarvelio-zapis-") +
                          platform::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
@@ -209,7 +223,7 @@ bool TDataBase::SaveBeside() {
         return false;
     for (int i = 0; i < 3; ++i)
         if (!platform::WriteFileDurably(QDir(folder).filePath(QLatin1String(TableFiles[i])),
-                                        tableBytes(i)))
+                                        committedBytes(i)))
             return false;
     platform::SyncFolder(folder);
     FConflictFolder = folder;
@@ -245,47 +259,73 @@ void TDataBase::Recover() {
     // Unmarked new files are an unfinished commit: discarded. So are the temporary files an
     // interrupted save of earlier versions left ("inwestycje.dat.AbC123").
     removeFile(mark + QLatin1String(".tmp"));
-    for (const char* file : TableFiles)
+    for (const char* file : TableFiles) {
         removeFile(platform::ResolvedPath(path(file)) + QLatin1String(NewSuffix));
-    static const QRegularExpression leftover(
-        QStringLiteral("^(inwestycje|transakcje|portfele)\\.dat\\.[A-Za-z0-9]{6}$"));
-    const QStringList names =
-        QDir(FFolder).entryList({QStringLiteral("*.dat.??????")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (leftover.match(name).hasMatch())
-            removeFile(QDir(FFolder).filePath(name));
+        platform::RemoveStrayTemporaries(path(file));
+    }
 }
 
-void TDataBase::Load() {
+void TDataBase::Load(Mode mode) {
     TransCount = 0;
     Data.clear();
     DataTransaction.clear();
     DataWallet.clear();
-    const auto read = [this](const char* file, qint64 limit) {
-        const platform::ReadResult result = platform::ReadRegularFile(path(file), limit);
-        if (result.status != platform::ReadStatus::Ok &&
-            result.status != platform::ReadStatus::Missing) {
-            FReadOnly = true;
-            platform::MessageBox(
-                QStringLiteral("Plik danych %1 %2, więc nie został wczytany. Program działa bez "
-                               "zapisanych danych i nie zmieni tego pliku; zmiany portfeli nie "
-                               "będą zapisywane.")
-                    .arg(QDir::toNativeSeparators(path(file)),
-                         platform::ReadStatusText(result.status)),
-                platform::Icon::Error);
+    // A reader leaves an unfinished commit as it is, but reads what it committed once it is
+    // marked: a listed file from its new version while that is still there, a removed one as
+    // empty. An unmarked commit does not count.
+    std::set<QByteArray> committed, removed;
+    if (mode == Mode::ReadOnly) {
+        const platform::ReadResult mark = platform::ReadRegularFile(path(CommitFile), 4096);
+        for (QByteArray line : mark.bytes.split('\n')) {
+            const bool remove = line.startsWith('-');
+            if (remove)
+                line.remove(0, 1);
+            (remove ? removed : committed).insert(line);
         }
+    }
+    QStringList refused; // "path" and the reason, of each file not read
+    const auto read = [&](const char* file, qint64 limit) {
+        if (removed.count(file))
+            return QByteArray();
+        platform::ReadResult result{platform::ReadStatus::Missing, {}};
+        if (committed.count(file))
+            result = platform::ReadRegularFile(
+                platform::ResolvedPath(path(file)) + QLatin1String(NewSuffix), limit);
+        // Moved into place meanwhile, or not part of the commit: the file itself.
+        if (result.status == platform::ReadStatus::Missing)
+            result = platform::ReadRegularFile(path(file), limit);
+        if (result.status != platform::ReadStatus::Ok &&
+            result.status != platform::ReadStatus::Missing)
+            refused << QDir::toNativeSeparators(path(file))
+                    << platform::ReadStatusText(result.status);
         return result.bytes;
     };
     parseTable(read(LotsFile, SizeSlack * MaxLots * TRecord::Size), Data);
     parseTable(read(TransactionsFile, SizeSlack * MaxTransactions * TRecord::Size),
                DataTransaction);
     parseTable(read(WalletsFile, SizeSlack * MaxWallets * TWallet::Size), DataWallet);
-    if (FReadOnly) {
-        // Nothing of a partly refused database is shown: the files belong together.
-        Data.clear();
-        DataTransaction.clear();
-        DataWallet.clear();
+    if (refused.isEmpty())
+        return;
+    // Nothing of a partly refused database is shown (the files belong together), and nothing
+    // is written over the files: the session runs read only.
+    FReadOnly = true;
+    Data.clear();
+    DataTransaction.clear();
+    DataWallet.clear();
+    const QString tail = QStringLiteral("Program działa tylko do odczytu, bez zapisanych danych, "
+                                        "i nie zmieni %1; zmiany portfeli nie będą zapisywane.");
+    if (refused.size() == 2) {
+        FRefusedText = QStringLiteral("Plik danych %1 %2, więc nie został wczytany. ")
+                           .arg(refused[0], refused[1]) +
+                       tail.arg(QStringLiteral("tego pliku"));
+        return;
     }
+    QStringList files;
+    for (qsizetype i = 0; i + 1 < refused.size(); i += 2)
+        files << QStringLiteral("%1 (%2)").arg(refused[i], refused[i + 1]);
+    FRefusedText = QStringLiteral("Pliki danych %1 nie zostały wczytane. ")
+                       .arg(files.join(QStringLiteral(", "))) +
+                   tail.arg(QStringLiteral("tych plików"));
 }
 
 bool TDataBase::WriteCommit(int tables, bool remove) {

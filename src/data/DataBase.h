@@ -40,6 +40,8 @@ public:
 
     // The message shown when a commit could not be written.
     static QString SaveFailedText();
+    // The message shown when a change is refused because a record file was refused at load.
+    static QString ReadOnlyText();
 
     // Operations made while a Transaction lives are committed together by Commit(). Without
     // Commit() the tables return to what they were when it began and nothing is written.
@@ -70,7 +72,9 @@ public:
 
     // Loads the three record files from folder (the program's folder when empty). Read only, it
     // changes nothing in the folder: no unfinished commit is finished or tidied (a running
-    // copy may be in the middle of one), and nothing is ever written.
+    // copy may be in the middle of one), a marked one is read as committed, and nothing is
+    // ever written. A refused record file is reported in one message box, except read only,
+    // where the caller reports refusedText().
     enum class Mode { ReadWrite, ReadOnly };
     explicit TDataBase(QString folder = QString(), Mode mode = Mode::ReadWrite);
     ~TDataBase(); // writes the three files
@@ -139,8 +143,11 @@ public:
 
     // Whether the last save wrote all three files.
     bool lastSaveOk() const { return FLastSaveOk; }
-    // Whether a record file was refused at load: then nothing is written.
+    // Whether nothing is written: a record file was refused at load, the files were changed by
+    // another program, or the database was opened read only.
     bool readOnly() const { return FReadOnly; }
+    // Why record files were refused at load (one message naming each); empty when none was.
+    const QString& refusedText() const { return FRefusedText; }
     // The folder this session's records were saved to because another program had changed
     // the record files since they were read (empty when that has not happened). From then on
     // the record files are not written.
@@ -156,7 +163,7 @@ public:
 private:
     enum Table { Lots = 1, Transactions = 2, Wallets = 4, AllTables = 7 };
 
-    void Load();
+    void Load(Mode mode);
     void Recover(); // finishes or discards a commit a killed program left
     bool WriteCommit(int tables, bool remove);
     void RemoveLot(int slot);
@@ -174,7 +181,10 @@ private:
     void TakeStamps();
     bool FilesChanged();
     QByteArray tableBytes(int table) const; // 0 lots, 1 transactions, 2 wallets
-    // Saves the tables into a new folder beside the record files; false when that failed.
+    // A table as last committed: as the transaction in progress began, else as it is.
+    QByteArray committedBytes(int table) const;
+    // Saves the tables as last committed (without the refused operation) into a new folder
+    // beside the record files; false when that failed.
     bool SaveBeside();
 
     QString FFolder;
@@ -185,6 +195,7 @@ private:
     bool FLastSaveOk = true;
     bool FAbandoned = false;
     bool FReadOnly = false;
+    QString FRefusedText;
     FileStamp FStamps[3];
     QString FConflictFolder;
     bool FConflict = false;

@@ -2,6 +2,7 @@
 
 #include "feed/Feed.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace feed {
@@ -66,8 +67,29 @@ bool IsTradablePrice(double price) {
     return std::isfinite(price) && price >= MinPrice && price <= MaxPrice;
 }
 
+bool OnTickGrid(double price) {
+    const double units = std::fabs(price) * (std::fabs(price) >= 1 ? 100 : 10000);
+    // Decimal prices read into binary are off by a few units in their last place.
+    return std::fabs(units - std::round(units)) <= 1e-6 + units * 1e-13;
+}
+
+bool IsPlausibleTradePrice(double price, const SessionRange& session) {
+    if (!IsTradablePrice(price) || !OnTickGrid(price))
+        return false;
+    const double figures[] = {session.reference, session.low, session.high};
+    for (const double figure : figures)
+        if (!std::isfinite(figure) || figure < 0)
+            return false;
+    if ((session.low > 0 && price < session.low) || (session.high > 0 && price > session.high))
+        return false;
+    const double move = std::max(MaxSessionMove * session.reference, MinPrice);
+    if (session.reference > 0 && std::fabs(price - session.reference) > move * (1 + 1e-9))
+        return false;
+    return true;
+}
+
 std::optional<double> CompanyQuote::tradePrice() const {
-    if (!IsTradablePrice(last()))
+    if (!IsPlausibleTradePrice(last(), session()))
         return std::nullopt;
     return last();
 }

@@ -19,6 +19,29 @@ inline constexpr double MaxPrice = 1e9;      // zloty per share or index point
 // A price one can value or trade at: finite, at least one grosz, below the sane bound.
 bool IsTradablePrice(double price);
 
+// What a trade price of one instrument is held against: the session's reference price and its
+// lowest and highest prices; 0 where the answer gives none ("-").
+struct SessionRange {
+    double reference = 0;
+    double low = 0;
+    double high = 0;
+};
+
+// The largest move from the reference price a trade price may show, as a fraction: the
+// exchange halts a share long before it moves this far in one session, so a price beyond it is
+// a broken answer, not a market.
+inline constexpr double MaxSessionMove = 0.5;
+
+// Whether a price keeps to the exchange's tick sizes: at most two decimals from 1 zł up, four
+// below.
+bool OnTickGrid(double price);
+
+// The one check of a price anyone may trade, value an alert or fill a form at: tradable, on the
+// tick grid, within the session's lowest and highest prices where given, and within
+// MaxSessionMove of the reference price (at least one grosz) where given. A negative session
+// figure is a broken answer and fails the check.
+bool IsPlausibleTradePrice(double price, const SessionRange& session = {});
+
 // A name a real market gives an instrument: not empty, at most MaxCellLength characters, no
 // control or format characters.
 bool IsCleanName(const QString& name);
@@ -47,7 +70,9 @@ struct CompanyQuote {
     const QString& name() const { return cells[QName]; }
     double last() const { return numbers[QLast]; }
     double change() const { return numbers[QChange]; }
-    // The last price when one can trade at it; nothing for "-", 0 or an insane value.
+    SessionRange session() const { return {numbers[QReference], numbers[QLow], numbers[QHigh]}; }
+    // The last price when one can trade at it; nothing for "-", 0 or a price that is not
+    // plausible for the session (IsPlausibleTradePrice).
     std::optional<double> tradePrice() const;
 };
 

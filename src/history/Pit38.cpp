@@ -124,6 +124,12 @@ int PrintSummary(const QString& dataFolder, const QStringList& arguments, QTextS
     }
     // Read only: a running copy may be committing in the same folder.
     const TDataBase db(dataFolder, TDataBase::Mode::ReadOnly);
+    // A refused record file is no year without trades: nothing is printed as if it were.
+    if (!db.refusedText().isEmpty()) {
+        err << db.refusedText() << '\n';
+        err.flush();
+        return 1;
+    }
     const std::vector<YearRow> rows =
         Summarise(ledger::AllTransactions(db), ledger::OpenLotIds(db));
     for (const QString& line : Lines(rows, year))

@@ -64,8 +64,10 @@ std::vector<Grosze> Deductions(const std::vector<YearResult>& years,
 // two decimals, base and tax in whole złoty; one year only when given.
 QStringList Lines(const std::vector<YearRow>& rows, std::optional<int> year);
 
-// The command line: reads the record files of the data folder (writing nothing) and prints the
-// lines. Returns the exit code: 0, or 2 with a message on err for a bad year argument.
+// The command line: reads the record files of the data folder (writing nothing; a commit
+// marked but unfinished is read as committed) and prints the lines. Returns the exit code: 0;
+// 1 with the message on err when a record file was refused; 2 with a message on err for a bad
+// year argument.
 int PrintSummary(const QString& dataFolder, const QStringList& arguments, QTextStream& out,
                  QTextStream& err);
 

@@ -1,12 +1,15 @@
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +21,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     // writes can lose that error before commit().
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
+    // Held while the temporary file is written: a start that tidies strays leaves it alone.
+    // The lock goes with the descriptor, also when the program is killed.
+    if (file.handle() >= 0)
+        ::flock(file.handle(), LOCK_EX | LOCK_NB);
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
@@ -131,6 +138,31 @@ bool SyncFolder(const QString& folder) {
     Descriptor dir{
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     return dir.fd >= 0 && ::fsync(dir.fd) == 0;
+}
+
+void RemoveStrayTemporaries(const QString& path) {
+    QStringList bases{path};
+    if (const QString resolved = ResolvedPath(path); resolved != path)
+        bases << resolved;
+    for (const QString& base : bases) {
+        const QFileInfo info(base);
+        const QRegularExpression stray(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(info.fileName())));
+        const QDir folder = info.absoluteDir();
+        const QStringList names = folder.entryList({info.fileName() + QStringLiteral(".??????")},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            if (!stray.match(name).hasMatch())
+                continue;
+            const QByteArray file = QFile::encodeName(folder.filePath(name));
+            Descriptor fd{::open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+            struct stat st {};
+            // Only a regular file no running write holds.
+            if (fd.fd >= 0 && ::fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                ::flock(fd.fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlink(file.constData());
+        }
+    }
 }
 
 QString ResolvedPath(const QString& path) {

@@ -40,6 +40,11 @@ bool WriteFileDurably(const QString& path, const QByteArray& bytes,
 // Makes the entries of a folder (created, renamed or removed files) durable.
 bool SyncFolder(const QString& folder);
 
+// Removes the temporary files interrupted atomic writes of path left beside it, those named as
+// the file plus a dot and six letters or digits ("tarvset.ini.AbC123") that no running write
+// holds (WriteFileAtomically locks its own while it writes).
+void RemoveStrayTemporaries(const QString& path);
+
 // The file a path stands for: the target of a symbolic link, else the path itself. Files
 // replaced by rename are replaced there, so that the link stays a link.
 QString ResolvedPath(const QString& path);

@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <QSet>
+#include <cstdio>
 #include <mutex>
 
 namespace platform {
@@ -16,7 +17,32 @@ template <typename Hook> Hook copyOf(const Hook& hook) {
     std::lock_guard lock(hookMutex);
     return hook;
 }
+
+// The answer of a box no one saw: nothing destroyed, nothing started.
+Answer SafeAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::No;
+    case Buttons::OkCancel:
+        return Answer::Cancel;
+    case Buttons::Ok:
+        break;
+    }
+    return Answer::Ok;
+}
 } // namespace
+
+Answer MessageToStandardError(const MessageRequest& request) {
+    QString text = request.text;
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    const QByteArray line =
+        (request.title.isEmpty() ? QStringLiteral("Brenvo Tarvelio") : request.title).toUtf8() +
+        ": " + text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+    return SafeAnswer(request.buttons);
+}
 
 Answer MessageBox(const QString& text, Icon icon, Buttons buttons, const QString& title) {
     MessageRequest request;
@@ -43,16 +69,7 @@ Answer MessageBox(const MessageRequest& given) {
         request.title = QStringLiteral("Brenvo Tarvelio");
     if (auto responder = copyOf(messageResponder))
         return responder(request);
-    switch (request.buttons) {
-    case Buttons::YesNo:
-    case Buttons::YesNoCancel:
-        return Answer::No;
-    case Buttons::OkCancel:
-        return Answer::Cancel;
-    case Buttons::Ok:
-        break;
-    }
-    return Answer::Ok;
+    return SafeAnswer(request.buttons);
 }
 
 void setMessageResponder(MessageResponder responder) {

@@ -35,6 +35,9 @@ Answer MessageBox(const MessageRequest& request);
 bool ConfirmDestructive(const QString& text, Icon icon = Icon::Question,
                         const QString& title = QString());
 void setMessageResponder(MessageResponder responder);
+// A responder for when no one can answer a box (the end after a termination signal): the title
+// and text go to standard error and the box takes its safe answer (OK, No or Cancel).
+Answer MessageToStandardError(const MessageRequest& request);
 
 struct FileRequest {
     bool save = false; // save dialog, otherwise open dialog

@@ -6,9 +6,10 @@
 #include <memory>
 
 // The HTTP side of tarvelio-serwer: the quote server's path and the maker's web pages on
-// 127.0.0.1 only. Slow or idle clients cannot stop it: each connection has a worker of its own
-// (up to 512 at once), a request head must arrive whole within 5 s and within 16 KB and 100
-// lines, and a body within 10 s.
+// 127.0.0.1 only. Slow or idle clients cannot stop it: one thread waits on every connection
+// until its request has arrived whole (head within 16 KB and 100 lines, a body of at most 4 KB,
+// all within 5 s; at most 4096 connections wait, the oldest dropped first), and only then does
+// a worker (up to 512 at once) serve it.
 namespace market {
 
 class HttpServer {

@@ -1,5 +1,6 @@
 #include "state/ProgramState.h"
 
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
@@ -20,11 +21,14 @@ void ProgramState::Load() {
         FDataBase->Abandon();
     FDataBase.reset();
     FDataBase = std::make_unique<TDataBase>();
-    FConfiguration = std::make_unique<platform::IniFile>(
-        QDir(platform::ProfileDir()).filePath(QStringLiteral("tarvset.ini")));
+    const QString settings = QDir(platform::ProfileDir()).filePath(QStringLiteral("tarvset.ini"));
+    // What a save killed before its rename left, as the database tidies its own.
+    platform::RemoveStrayTemporaries(settings);
+    FConfiguration = std::make_unique<platform::IniFile>(settings);
     Settings.Read(*FConfiguration);
     platform::setDefaultHttpTimeout(Settings.Timeout);
-    if (FDataBase->GetWalletCount() == 0)
+    // Not over a refused record file: that session runs read only, with no portfolio.
+    if (FDataBase->GetWalletCount() == 0 && !FDataBase->readOnly())
         FDataBase->AddWallet(QStringLiteral("Mój pierwszy portfel"), 50000);
     FCompanies.clear();
     FShutDown = false;

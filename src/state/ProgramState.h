@@ -25,8 +25,9 @@ public:
 
     // (Re)loads everything: the separator, the record files from the data folder, tarvset.ini
     // from the profile folder and the main window's settings; adds "Mój pierwszy portfel" with
-    // 50000 zł when there is no portfolio. A previous database is dropped without being written
-    // (its changes are on disk already, and the files may have been replaced by an import).
+    // 50000 zł when there is no portfolio and the record files were not refused. A previous
+    // database is dropped without being written (its changes are on disk already, and the files may
+    // have been replaced by an import).
     void Load();
     // Writes the settings (while Net is set) and closes the database. Runs once.
     void Shutdown();

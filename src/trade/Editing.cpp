@@ -2,6 +2,7 @@
 
 #include "data/DataBase.h"
 #include "feed/Feed.h"
+#include "feed/Quotes.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "trade/TradeEntry.h"
@@ -201,7 +202,17 @@ std::optional<QString> ClosingPriceLine(const QString& answer, QChar separator) 
     if (lines.size() < 5)
         return std::nullopt;
     const QString line = lines[4];
-    if (line.size() > 32 || !ParsePrice(line))
+    const std::optional<double> price = line.size() > 32 ? std::nullopt : ParsePrice(line);
+    if (!price)
+        return std::nullopt;
+    // The day's opening, lowest and highest prices bound its close as a session's do its trades.
+    feed::SessionRange day;
+    try {
+        day = {feed::ToFloat(lines[1]), feed::ToFloat(lines[2]), feed::ToFloat(lines[3])};
+    } catch (const feed::NumberError&) {
+        return std::nullopt;
+    }
+    if (!feed::IsPlausibleTradePrice(*price, day))
         return std::nullopt;
     return line;
 }

@@ -83,7 +83,8 @@ QString SaveFailedText();
 // The quote server request for the closing price of a company on a day.
 QString ClosingPriceUrl(const QString& company, const QDate& day);
 // The closing price in an answer of that request: the fifth line of the normalised answer, in
-// the user's format; nothing when the answer is shorter or that line is not a price.
+// the user's format; nothing when the answer is shorter or that line is not a price plausible
+// for the day (its opening price as the reference, its lowest and highest prices).
 std::optional<QString> ClosingPriceLine(const QString& answer, QChar separator);
 
 } // namespace trade

@@ -1,6 +1,7 @@
 #include "trade/Trading.h"
 
 #include "data/DataBase.h"
+#include "feed/Quotes.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "trade/Commission.h"
@@ -54,7 +55,7 @@ int FindWallet(const TDataBase& db, const QString& name) {
 
 std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds) {
     if (order.wallet < 1 || order.wallet > db.GetWalletCount() || order.shares < 1 ||
-        !(order.price > 0) || !std::isfinite(order.amount) ||
+        !feed::IsPlausibleTradePrice(order.price) || !std::isfinite(order.amount) ||
         !commission::Covers(funds, order.amount))
         return std::nullopt;
     const TWallet wallet = db.GetWallet(order.wallet);
@@ -72,8 +73,8 @@ std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, 
 
 SaleResult RecordSale(TDataBase& db, const SaleOrder& order) {
     const std::optional<TRecord> lot = FindLot(db, order.lot);
-    if (!lot || order.shares < 1 || order.shares > lot->NumberOf || !(order.price > 0) ||
-        !std::isfinite(order.payout))
+    if (!lot || order.shares < 1 || order.shares > lot->NumberOf ||
+        !feed::IsPlausibleTradePrice(order.price) || !std::isfinite(order.payout))
         return {};
     SaleResult result;
     // The payout goes to the lot's own portfolio: a purchase and its sales stay together.

@@ -42,7 +42,8 @@ struct PurchaseOrder {
 
 // Records the purchase (lot and purchase transaction) and lowers the portfolio's funds from
 // `funds` by the amount. Nothing is recorded, and nothing is returned, unless the portfolio
-// exists, the count is at least 1, the price is above 0 and the funds cover the amount.
+// exists, the count is at least 1, the price is one a market can have (one grosz at least, on
+// the tick grid: feed::IsPlausibleTradePrice) and the funds cover the amount.
 // Returns the funds left. The lot, its purchase and the funds are written in one commit; when
 // that fails nothing changes, the user is told and nothing is returned.
 std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds);
@@ -66,8 +67,9 @@ struct SaleResult {
 // Sells shares of a lot: the whole lot through Sale, fewer shares by lowering the lot (count and
 // cost less the payout) and appending the sale transaction. The payout is credited to the
 // portfolio bearing the row's name, whichever portfolio the main window shows. Nothing is
-// recorded when the lot does not exist or holds fewer shares, or the count is below 1. The sale
-// and the credit are one commit; when it cannot be written nothing changes (the user is told).
+// recorded when the lot does not exist or holds fewer shares, the count is below 1 or the price
+// is not one a market can have. The sale and the credit are one commit; when it cannot be
+// written nothing changes (the user is told).
 SaleResult RecordSale(TDataBase& db, const SaleOrder& order);
 
 // Renames portfolio `wallet` from oldName to newName and sets its funds. Every record bearing

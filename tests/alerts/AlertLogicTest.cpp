@@ -131,6 +131,41 @@ TEST_F(AlertRules, OnlyActiveAlertsAreCheckedAndABadPairDoesNotStopTheRest) {
     EXPECT_TRUE(result.saved);
 }
 
+// A price no market can have raises no alert: beyond the sane bound, off the tick grid, or far
+// from the reference price of the quotes held; the held quotes give "-" for such a last price.
+TEST_F(AlertRules, AnImpossiblePriceRaisesNoAlert) {
+    LocaleScope polish(QStringLiteral("pl_PL"));
+    alert("ALIOR", "100", "110", "");
+    feed::CompanyQuote alior;
+    alior.cells[feed::QName] = QStringLiteral("ALIOR");
+    alior.numbers[feed::QReference] = 107;
+    const std::vector<feed::CompanyQuote> held{alior};
+    const struct {
+        const char* price;
+        bool noticed;
+    } cases[] = {
+        {"999999999,99", false}, {"106,8712345", false}, {"0,01", false},
+        {"170,00", false},       {"-", false},           {"115,00", true},
+    };
+    for (const auto& c : cases) {
+        const QStringList pairs{"ALIOR", QString::fromLatin1(c.price)};
+        EXPECT_EQ(alerts::CheckAlerts(ini(), pairs, held).notices.size(), c.noticed ? 1u : 0u)
+            << c.price;
+    }
+    // Without held quotes only the bound and the grid hold a price.
+    EXPECT_TRUE(alerts::CheckAlerts(ini(), {"ALIOR", "106,8712345"}).notices.empty());
+    EXPECT_EQ(alerts::CheckAlerts(ini(), {"ALIOR", "99,00"}).notices.size(), 1u);
+
+    alior.cells[feed::QLast] = QStringLiteral("999999999,99");
+    alior.numbers[feed::QLast] = 999999999.99;
+    EXPECT_EQ(alerts::LastPrices(std::vector<feed::CompanyQuote>{alior}),
+              (QStringList{"ALIOR", "-"}));
+    alior.cells[feed::QLast] = QStringLiteral("108,00");
+    alior.numbers[feed::QLast] = 108;
+    EXPECT_EQ(alerts::LastPrices(std::vector<feed::CompanyQuote>{alior}),
+              (QStringList{"ALIOR", "108,00"}));
+}
+
 TEST_F(AlertRules, DefiningStoresTheCurrentPriceSoALevelAlreadyCrossedWaits) {
     for (const char* locale : {"pl_PL", "en_US"}) {
         LocaleScope scope(QString::fromLatin1(locale));

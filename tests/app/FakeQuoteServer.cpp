@@ -63,14 +63,28 @@ namespace answers {
 
 QString Company(const QString& name, const QString& last, const QString& change,
                 const QString& shortName) {
+    // The session's prices around a numeric last price, so that it is one a market can have.
+    bool number = false;
+    const double price = last.toDouble(&number);
+    const auto around = [&](double factor, const char* otherwise) {
+        return number ? QString::number(price * factor, 'f', price >= 1 ? 2 : 4)
+                      : QString::fromLatin1(otherwise);
+    };
+    return CompanyInSession(name, last,
+                            {around(1, "10.00"), around(0.95, "9.90"), around(1.05, "11.20")},
+                            change, shortName);
+}
+
+QString CompanyInSession(const QString& name, const QString& last, const Session& session,
+                         const QString& change, const QString& shortName) {
     QStringList lines = {name,
                          shortName,
                          QStringLiteral("16:59:58"),
                          QStringLiteral("-"),
-                         "10.00",
-                         "10.10",
-                         "9.90",
-                         "11.20",
+                         session.reference,
+                         session.reference,
+                         session.low,
+                         session.high,
                          last,
                          change,
                          "150",

@@ -43,6 +43,14 @@ namespace answers {
 // A company record: name, short name, last price and change; the other quote cells plausible.
 QString Company(const QString& name, const QString& last, const QString& change,
                 const QString& shortName = QStringLiteral("ABC"));
+// The session's reference (also the opening), lowest and highest prices of a record.
+struct Session {
+    QString reference, low, high;
+};
+// A company record with the session's prices given.
+QString CompanyInSession(const QString& name, const QString& last, const Session& session,
+                         const QString& change = QStringLiteral("0"),
+                         const QString& shortName = QStringLiteral("ABC"));
 // An index record: name, value, change and turnover.
 QString IndexRecord(const QString& name, const QString& value, const QString& change,
                     const QString& turnover = QStringLiteral("1000.50"));

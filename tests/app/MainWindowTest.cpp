@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "WidgetSupport.h"
 #include "app/FormMain.h"
+#include "app/Views.h"
 #include "data/DataBase.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -36,6 +37,11 @@ QString Zl(const char* grouped) {
                .replace(QLatin1Char('.'), platform::NumberLocale().decimalPoint()) +
            QStringLiteral(" zł");
 }
+
+// What the purchase and then the sale command say for a row without a price to trade at.
+const QStringList NoTradeTexts{
+    "Nie możesz nabyć w tym momencie tego papieru wartościowego. Spróbuj później.",
+    "Nie możesz sprzedać w tym momencie tego papieru wartościowego. Spróbuj później."};
 
 struct MainWindowTest : ::testing::Test {
     MainWindowTest() {
@@ -669,6 +675,47 @@ TEST_F(MainWindowTest, ClosingDuringARefreshClosesAtOnceAndDropsTheAnswer) {
     QTest::qWait(50);
 }
 
+// A quote server's price no market can have is no price to trade at: the list shows "-", buying
+// and selling tell the user so, and nothing is recorded.
+TEST_F(MainWindowTest, AnImpossiblePriceIsNoTradePrice) {
+    const struct {
+        const char* what;
+        const char* last;
+        answers::Session session;
+    } cases[] = {
+        {"far above any sane bound", "999999999.99", {"107.00", "105.10", "108.90"}},
+        {"outside the session's lowest and highest", "120.00", {"107.00", "105.10", "108.90"}},
+        {"beyond half the reference price", "170.00", {"107.00", "-", "-"}},
+        {"seven decimals", "106.8712345", {"107.00", "105.10", "108.90"}},
+        {"one grosz for a 100 zł share", "0.01", {"100.00", "-", "-"}},
+        {"a session lower than its lowest", "100.00", {"100.00", "101.00", "99.00"}},
+    };
+    prepare([](TDataBase& db) {
+        db.AddWallet(QStringLiteral("Alfa"), 1000000);
+        buy(db, "ALIOR", "Alfa", 100, 10, 1002.5);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setCompanies(3, answers::Join({answers::CompanyInSession("ALIOR", c.last, c.session),
+                                              answers::Company("ORLEN", "50.00", "-0.5")}));
+        auto form = open();
+        choose(*form, 1);
+        QSignalSpy dialogs(form.get(), &TFormMain::dialogOpening);
+        messages.clear();
+        select(*form, "ALIOR");
+        EXPECT_EQ(form->ListView->cell(form->ListView->selectedRow(), views::CLastPrice), "-");
+        form->ToolButton2Click();
+        form->ToolButton3Click();
+        EXPECT_EQ(messages.texts(), NoTradeTexts);
+        EXPECT_EQ(dialogs.count(), 0);
+        form.reset();
+        const TDataBase db(folders.data(), TDataBase::Mode::ReadOnly);
+        EXPECT_EQ(db.GetTransactionCount(), 1);
+        EXPECT_EQ(db.GetCount(), 1);
+        EXPECT_DOUBLE_EQ(db.GetWallet(1).Capital, 1000000);
+    }
+}
+
 TEST_F(MainWindowTest, TradingChecksAndRowActions) {
     server.setCompanies(3, answers::Join({answers::Company("KGHM", "100.00", "1.5"),
                                           answers::Company("NOPRICE", "-", "-"),
@@ -685,11 +732,7 @@ TEST_F(MainWindowTest, TradingChecksAndRowActions) {
     select(*form, "NOPRICE");
     form->ToolButton2Click();
     form->ToolButton3Click();
-    EXPECT_EQ(messages.texts(),
-              (QStringList{"Nie możesz nabyć w tym momencie tego papieru wartościowego. "
-                           "Spróbuj później.",
-                           "Nie możesz sprzedać w tym momencie tego papieru wartościowego. "
-                           "Spróbuj później."}));
+    EXPECT_EQ(messages.texts(), NoTradeTexts);
     EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Information);
     EXPECT_EQ(dialogs.count(), 0);
 

@@ -166,6 +166,12 @@ TEST_F(CommitTest, OnlyRegularFilesOfASaneSizeAreRead) {
          [](const QString& p) {
              writeFile(p, QByteArray(4 * TDataBase::MaxTransactions * TRecord::Size + 216, 'x'));
          }},
+        {"10 GB sparse",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(qint64(10) << 30));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,9 +189,10 @@ TEST_F(CommitTest, OnlyRegularFilesOfASaneSizeAreRead) {
             EXPECT_TRUE(db.readOnly());
             EXPECT_EQ(db.GetWalletCount(), 0); // the files belong together: none is shown
             ASSERT_EQ(messages.shown().size(), 1u);
+            EXPECT_EQ(messages.shown()[0].text, db.refusedText());
             EXPECT_TRUE(messages.shown()[0].text.contains("transakcje.dat"));
             EXPECT_FALSE(db.AddWallet("P", 1)); // and nothing is written over them
-            EXPECT_EQ(messages.texts().last(), TDataBase::SaveFailedText());
+            EXPECT_EQ(messages.texts().last(), TDataBase::ReadOnlyText());
             EXPECT_EQ(db.GetWalletCount(), 0);
             TDataBase::Transaction t(db);
             EXPECT_TRUE(db.AddWallet("P", 1)); // joined: written by the commit
@@ -193,6 +200,14 @@ TEST_F(CommitTest, OnlyRegularFilesOfASaneSizeAreRead) {
             EXPECT_EQ(db.GetWalletCount(), 0); // undone at once
             EXPECT_FALSE(t.Commit());
         }
+        // A reader is told the same, without a box.
+        messages.clear();
+        {
+            const TDataBase reader(dir.path(), TDataBase::Mode::ReadOnly);
+            EXPECT_TRUE(reader.refusedText().contains("transakcje.dat"));
+            EXPECT_EQ(reader.GetWalletCount(), 0);
+        }
+        EXPECT_TRUE(messages.texts().isEmpty());
         const QFileInfo after(transactions);
         EXPECT_EQ(after.isFile(), before.isFile());
         EXPECT_EQ(after.isSymLink(), before.isSymLink());
@@ -228,8 +243,10 @@ TEST_F(CommitTest, FilesChangedByAnotherProgramAreNotOverwritten) {
     EXPECT_EQ(messages.texts(), QStringList{TDataBase::ConflictText(beside)});
     EXPECT_TRUE(TDataBase::ConflictText(beside).contains(QDir::toNativeSeparators(beside)));
     {
+        // The session's records as the user was told they are: without the refused purchase.
         TDataBase saved(beside);
-        EXPECT_EQ(saved.GetCount(), 1);
+        EXPECT_EQ(saved.GetCount(), 0);
+        EXPECT_EQ(saved.GetTransactionCount(), 0);
         EXPECT_EQ(saved.GetWallet(1).Name, "Portfel");
         saved.Abandon();
     }
@@ -248,6 +265,77 @@ TEST_F(CommitTest, FilesChangedByAnotherProgramAreNotOverwritten) {
     EXPECT_NE(fresh.Buy("B", "Inny", "WIG", "d", 10, 2, 20, 1), "");
     EXPECT_FALSE(fresh.conflict());
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// A trade refused because another program changed the files leaves beside them exactly what
+// this session had committed before it: the lot, its purchase and the lower funds are not there.
+TEST_F(CommitTest, TheCopySavedBesideHoldsTheRecordsBeforeTheRefusedTrade) {
+    auto db = std::make_unique<TDataBase>(folder.path());
+    db->AddWallet("Portfel", 1000);
+    trade::PurchaseOrder first{1, "A", "WIG", "2024-03-15 12:00:00", 10, 2, 22.5, 2.5};
+    ASSERT_TRUE(trade::RecordPurchase(*db, first, 1000));
+    std::map<QString, QByteArray> committed;
+    for (const char* name : {"inwestycje.dat", "transakcje.dat", "portfele.dat"})
+        committed[name] = readFile(file(name));
+    {
+        TDataBase other(folder.path());
+        other.AddWallet("Inny", 500);
+        other.Abandon();
+    }
+    trade::PurchaseOrder second{1, "B", "WIG", "2024-03-15 12:01:00", 20, 3, 62.5, 2.5};
+    EXPECT_FALSE(trade::RecordPurchase(*db, second, db->GetWallet(1).Capital));
+    ASSERT_TRUE(db->conflict());
+    const QString beside = db->conflictFolder();
+    ASSERT_FALSE(beside.isEmpty());
+    for (const auto& [name, bytes] : committed)
+        EXPECT_EQ(readFile(QDir(beside).filePath(name)), bytes) << name.toStdString();
+    // The session itself shows the same: the refused purchase undone.
+    EXPECT_EQ(db->GetCount(), 1);
+    EXPECT_DOUBLE_EQ(db->GetWallet(1).Capital, 1000 - 22.5);
+}
+
+// A reader (the tax summary) takes a marked but unfinished commit as committed, as the next
+// start would finish it, and leaves the folder as it is.
+TEST_F(CommitTest, AReaderTakesAMarkedCommitAsCommitted) {
+    {
+        TDataBase db(folder.path());
+        db.AddWallet("Stary", 1000);
+        db.AddWallet("Usuwany", 10);
+    }
+    QTemporaryDir newer;
+    {
+        TDataBase db(newer.path());
+        db.AddWallet("Nowy", 2000);
+        db.Buy("A", "Nowy", "WIG", "d", 10, 2, 20, 1);
+    }
+    // Killed after the mark: the lots and portfolios still to move, the transactions moved.
+    writeFile(file("inwestycje.dat.new"), readFile(QDir(newer.path()).filePath("inwestycje.dat")));
+    writeFile(file("portfele.dat.new"), readFile(QDir(newer.path()).filePath("portfele.dat")));
+    writeFile(file("transakcje.dat"), readFile(QDir(newer.path()).filePath("transakcje.dat")));
+    writeFile(file("tarvelio.commit"), "inwestycje.dat\ntransakcje.dat\nportfele.dat\n");
+    std::map<QString, QByteArray> before;
+    for (const QString& name : entries())
+        before[name] = readFile(file(name));
+    {
+        const TDataBase reader(folder.path(), TDataBase::Mode::ReadOnly);
+        EXPECT_TRUE(reader.refusedText().isEmpty());
+        ASSERT_EQ(reader.GetWalletCount(), 1);
+        EXPECT_EQ(reader.GetWallet(1).Name, "Nowy");
+        EXPECT_EQ(reader.GetCount(), 1);
+        EXPECT_EQ(reader.GetTransactionCount(), 1);
+    }
+    std::map<QString, QByteArray> after;
+    for (const QString& name : entries())
+        after[name] = readFile(file(name));
+    EXPECT_EQ(after, before);
+
+    // A mark that removes the files (a reset) reads as empty; an unmarked commit does not count.
+    writeFile(file("tarvelio.commit"), "-inwestycje.dat\n-transakcje.dat\n-portfele.dat\n");
+    EXPECT_EQ(TDataBase(folder.path(), TDataBase::Mode::ReadOnly).GetTransactionCount(), 0);
+    QFile::remove(file("tarvelio.commit"));
+    const TDataBase unmarked(folder.path(), TDataBase::Mode::ReadOnly);
+    ASSERT_EQ(unmarked.GetWalletCount(), 2);
+    EXPECT_EQ(unmarked.GetWallet(1).Name, "Stary");
 }
 
 // A full disk during a purchase (a file size limit in a child process): the purchase is refused

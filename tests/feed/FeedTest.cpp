@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using testing_support::LocaleScope;
@@ -214,10 +215,10 @@ TEST(Requests, GoToTheQuotePathWithTheirQueries) {
 // ---- hostile answers -------------------------------------------------------------------------
 
 namespace {
-// A company record in the user's (Polish) format.
+// A company record in the user's (Polish) format; the session's other prices are "-".
 QStringList CompanyLines(const QString& name, const QString& last) {
-    QStringList cells = {name,    "ABC", "11:59:30", "-",   "10,00", "10,00",   "9,50",
-                         "10,50", last,  "1,00",     "100", "1000",  "10000,00"};
+    QStringList cells = {name, "ABC", "11:59:30", "-",   "-",    "-",       "-",
+                         "-",  last,  "1,00",     "100", "1000", "10000,00"};
     while (cells.size() < feed::CompanyLines)
         cells << QString();
     return cells;
@@ -280,6 +281,55 @@ TEST(HostileAnswers, BrokenRecordsAreDroppedWithoutShiftingTheOthers) {
     for (const feed::CompanyQuote& q : quotes)
         for (const QString& cell : q.cells)
             EXPECT_LE(cell.size(), feed::MaxCellLength);
+}
+
+// The one check of a trade price: what a hostile server sends for a share of about 107 zł, a
+// session's range and the tick grid.
+TEST(HostileAnswers, OnlyAPricePlausibleForItsSessionIsATradePrice) {
+    const feed::SessionRange alior{107.0, 105.1, 108.9};
+    const struct {
+        double price;
+        feed::SessionRange session;
+        bool plausible;
+    } cases[] = {
+        {107.0, alior, true},
+        {105.1, alior, true}, // the session's lowest and highest are prices it traded at
+        {108.9, alior, true},
+        {999999999.99, alior, false},
+        {999999999.99, {}, true}, // nothing to hold it against but the sane bound
+        {1e10, {}, false},
+        {120.0, alior, false},                // outside the session's range
+        {105.0, alior, false},                // a grosz below its lowest
+        {160.5, {107.0, 0, 0}, true},         // +50 %: still a market
+        {160.6, {107.0, 0, 0}, false},        // beyond
+        {53.5, {107.0, 0, 0}, true},          // -50 %
+        {53.4, {107.0, 0, 0}, false},         //
+        {0.01, {100.0, 0, 0}, false},         // one grosz for a 100 zł share
+        {0.02, {0.01, 0, 0}, true},           // a penny share moves by a tick at least
+        {26.8712345, {}, false},              // more decimals than the tick allows
+        {26.87, {}, true},                    //
+        {26.875, {}, false},                  // half a grosz above 1 zł
+        {0.8765, {}, true},                   // four decimals below 1 zł
+        {0.87655, {}, false},                 //
+        {1.0, {}, true},                      //
+        {0.0, {}, false},                     // no trade ("-")
+        {-5.0, {}, false},                    //
+        {std::nan(""), {}, false},            //
+        {100.0, {100.0, 101.0, 99.0}, false}, // a session lower than its lowest
+        {100.0, {-100.0, 0, 0}, false},       // a negative reference is a broken answer
+        {100.0, {std::nan(""), 0, 0}, false}, //
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(feed::IsPlausibleTradePrice(c.price, c.session), c.plausible)
+            << c.price << " ref " << c.session.reference << " low " << c.session.low << " high "
+            << c.session.high;
+
+    LocaleScope polish(QStringLiteral("pl_PL"));
+    QStringList lines = CompanyLines("ALIOR", "999999999,99");
+    lines[feed::QReference] = QStringLiteral("107,00");
+    EXPECT_FALSE(feed::ParseCompanies(lines).at(0).tradePrice());
+    lines[feed::QLast] = QStringLiteral("107,50");
+    EXPECT_DOUBLE_EQ(*feed::ParseCompanies(lines).at(0).tradePrice(), 107.5);
 }
 
 TEST(HostileAnswers, ARecordFloodIsCutAtWhatAMarketCanHave) {

@@ -176,6 +176,55 @@ TEST_F(Pit38Records, CommandLineReadsTheDataFolderAndWritesNothing) {
               before);
 }
 
+// A refused record file fails the summary with its reason; a commit marked but not finished (a
+// kill right after the mark) is summarised as committed, and the folder stays as it was.
+TEST_F(Pit38Records, CommandLineFailsOnARefusedFileAndReadsAMarkedCommit) {
+    const QString a = buy(1, 100, 10.00, 2.50);
+    sell(a, 50, 13.00, 3.25, QDate(2023, 6, 1));
+    db.reset();
+    const QDir folder(folders.data());
+    // The same records and a second sale, committed elsewhere; here only marked, the new
+    // files still beside the old ones.
+    QTemporaryDir later;
+    for (const char* name :
+         {TDataBase::LotsFile, TDataBase::TransactionsFile, TDataBase::WalletsFile})
+        testing_support::writeFile(QDir(later.path()).filePath(name),
+                                   testing_support::readFile(folder.filePath(name)));
+    {
+        TDataBase other(later.path());
+        platform::setNow(QDateTime(QDate(2024, 2, 1), QTime(11, 0, 0)));
+        const TRecord r = other.GetByID(a);
+        trade::SaleOrder o{a, r.Name, r.Wallet, 12.00, 50, 2.50, 597.50};
+        EXPECT_TRUE(trade::RecordSale(other, o).recorded);
+    }
+    for (const char* name :
+         {TDataBase::LotsFile, TDataBase::TransactionsFile, TDataBase::WalletsFile})
+        testing_support::writeFile(folder.filePath(name + QStringLiteral(".new")),
+                                   testing_support::readFile(QDir(later.path()).filePath(name)));
+    testing_support::writeFile(folder.filePath(TDataBase::CommitFile),
+                               "inwestycje.dat\ntransakcje.dat\nportfele.dat\n");
+    const QStringList entries = folder.entryList(QDir::Files);
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    EXPECT_EQ(pit38::PrintSummary(folders.data(), {}, o, e), 0);
+    EXPECT_EQ(out.count('\n'), 2) << out.toStdString(); // 2023 and the committed 2024
+    EXPECT_TRUE(out.startsWith("2023;")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n2024;600.00;")) << out.toStdString();
+    EXPECT_EQ(folder.entryList(QDir::Files), entries);
+
+    // A folder in place of the transactions: an error, not a year without trades.
+    for (const QString& name : folder.entryList({QStringLiteral("*.new")}, QDir::Files))
+        QFile::remove(folder.filePath(name));
+    QFile::remove(folder.filePath(TDataBase::CommitFile));
+    QFile::remove(folder.filePath(TDataBase::TransactionsFile));
+    ASSERT_TRUE(folder.mkdir(TDataBase::TransactionsFile));
+    out.clear();
+    EXPECT_EQ(pit38::PrintSummary(folders.data(), {}, o, e), 1);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(err.contains(QStringLiteral("transakcje.dat"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("nie jest zwykłym plikiem"))) << err.toStdString();
+}
+
 TEST(Pit38Window, ShowsTheYearsAndFiltersByPortfolio) {
     TempFolders folders;
     LocaleScope locale{QStringLiteral("pl_PL")};

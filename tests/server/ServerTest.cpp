@@ -14,7 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -244,6 +247,26 @@ struct RawSocket {
         return ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) ==
                bytes.size();
     }
+    // One whole answer (head and the body its length announces), waiting up to 2 s for it.
+    QByteArray answer() const {
+        QByteArray got;
+        char chunk[4096];
+        const auto whole = [&] {
+            const qsizetype split = got.indexOf("\r\n\r\n");
+            return split >= 0 &&
+                   got.size() - split - 4 >= Header(got.left(split), "Content-Length").toLongLong();
+        };
+        for (int k = 0; k < 100 && !whole(); ++k) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            got.append(chunk, n);
+        }
+        return got;
+    }
     // Whatever the server sent, once it has closed the connection ("" while it is open).
     QByteArray closedWith() const {
         QByteArray got;
@@ -254,6 +277,20 @@ struct RawSocket {
                 got.append(chunk, n);
             else
                 return n == 0 ? got + "<closed>" : QByteArray();
+        }
+    }
+};
+
+// Clients that hold connections: `count` idle ones and `count` that have sent part of a request
+// head (the test adds to it a byte at a time).
+struct SlowClients {
+    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
+    bool ok = true; // every one connected and began its head
+    SlowClients(int port, int count) {
+        for (int k = 0; k < count && ok; ++k) {
+            idle.push_back(std::make_unique<RawSocket>(port));
+            dripping.push_back(std::make_unique<RawSocket>(port));
+            ok = idle.back()->fd >= 0 && dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: ");
         }
     }
 };
@@ -275,13 +312,9 @@ TEST(Server, SlowClientsDoNotKeepOthersWaiting) {
     MarketServer server;
     ASSERT_TRUE(server.started());
     const int port = server.port();
-    std::vector<std::unique_ptr<RawSocket>> idle, dripping;
-    for (int k = 0; k < 100; ++k) {
-        idle.push_back(std::make_unique<RawSocket>(port));
-        dripping.push_back(std::make_unique<RawSocket>(port));
-        ASSERT_GE(idle.back()->fd, 0);
-        ASSERT_TRUE(dripping.back()->send("GET / HTTP/1.1\r\nX-Slow: "));
-    }
+    SlowClients slow(port, 100);
+    ASSERT_TRUE(slow.ok);
+    auto& dripping = slow.dripping;
     const QUrl list(server.address() + QLatin1String(ListPath));
     QElapsedTimer clock;
     clock.start();
@@ -321,6 +354,53 @@ TEST(Server, SlowClientsDoNotKeepOthersWaiting) {
     const long after = ResidentKilobytes(server.process().processId());
     EXPECT_LT(after - before, 20 * 1024) << before << " kB, then " << after << " kB";
     EXPECT_EQ(Get(port, ListPath).status, 200);
+}
+
+// A thousand connections, half idle and half dripping a request head a byte at a time, hold no
+// worker: normal requests, fresh or on a kept-alive connection, are answered meanwhile (the
+// bench of the server shows the time of one; here it only has to be far below the 5 s a request
+// once waited). Bounded: 1000 connections for at most 3 s of requests.
+TEST(Server, AThousandSlowClientsLeaveNormalRequestsAnswered) {
+    // Room for the test's own thousand sockets.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 1500 && files.rlim_max >= 1500) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    const int port = server.port();
+    SlowClients slow(port, 500);
+    ASSERT_TRUE(slow.ok);
+    // One client that keeps its connection: its requests go back to waiting between answers.
+    RawSocket kept(port);
+    const QByteArray keptRequest =
+        "GET /notowania/notowania.php?version=8&index=-1&p=1 HTTP/1.1\r\n"
+        "Host: 127.0.0.1\r\n\r\n";
+    const QUrl list(server.address() + QLatin1String(ListPath));
+    QElapsedTimer clock;
+    clock.start();
+    int answered = 0;
+    for (int round = 0; round < 30 && clock.elapsed() < 3000; ++round) {
+        for (const auto& socket : slow.dripping)
+            socket->send("a");
+        QElapsedTimer one;
+        one.start();
+        const platform::HttpReply reply = testfetch::HttpGet(list, 5000);
+        EXPECT_TRUE(reply.ok) << reply.error.toStdString();
+        EXPECT_LT(one.elapsed(), 1000) << "at " << clock.elapsed() << " ms";
+        ASSERT_TRUE(kept.send(keptRequest));
+        const QByteArray got = kept.answer();
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 200")) << got.left(40).data();
+        answered += reply.ok && got.startsWith("HTTP/1.1 200") ? 1 : 0;
+        QThread::msleep(100);
+    }
+    EXPECT_GE(answered, 5);
+    // The idle and dripping connections are still waiting, none refused yet.
+    EXPECT_TRUE(slow.idle.front()->closedWith().isEmpty());
+    EXPECT_TRUE(slow.dripping.back()->closedWith().isEmpty());
+    EXPECT_EQ(server.process().state(), QProcess::Running);
 }
 
 } // namespace

@@ -16,7 +16,10 @@
 #include <QThread>
 #include <QToolBar>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace testing_support;
@@ -30,6 +33,14 @@ struct StartupTest : ::testing::Test {
     }
     QString data(const char* name) const { return QDir(folders.data()).filePath(name); }
     QString ini() const { return QDir(folders.profile()).filePath("tarvset.ini"); }
+    // The real program, started by a test, on the offscreen platform with the test's folders.
+    void useFolders(QProcess& program) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TARVELIO_PROFILE_DIR", folders.profile());
+        env.insert("TARVELIO_DATA_DIR", folders.data());
+        program.setProcessEnvironment(env);
+    }
 
     TempFolders folders;
     MessageRecorder messages;
@@ -230,11 +241,7 @@ TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {
 // normal close.
 TEST_F(StartupTest, ProgramEndsCleanlyOnSigterm) {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TARVELIO_PROFILE_DIR", folders.profile());
-    env.insert("TARVELIO_DATA_DIR", folders.data());
-    program.setProcessEnvironment(env);
+    useFolders(program);
     program.start(QStringLiteral(TARVELIO_BIN), {});
     ASSERT_TRUE(program.waitForStarted());
     // Wait for the first start to write the default portfolio, then end the program.
@@ -266,6 +273,163 @@ TEST_F(StartupTest, ProgramEndsCleanlyOnSigterm) {
         {"Program", "Update"},          {"Program", "Version"},     {"Printers", "Orientation"}};
     for (const auto& [section, key] : keys)
         EXPECT_TRUE(settings.ValueExists(section, key)) << section << "/" << key;
+}
+
+// What stands in place of a record file and is no record file: one message that says so, then
+// a read-only session with no portfolio and a status that says it; the file stays as it was and
+// no default portfolio is written beside it, at the start or at the end.
+TEST_F(StartupTest, ARefusedRecordFileIsToldOnceAndTheSessionRunsReadOnly) {
+    struct Case {
+        const char* what;
+        const char* reason;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", "nie jest zwykłym plikiem",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); }},
+        {"/dev/zero", "nie jest zwykłym plikiem",
+         [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"folder", "nie jest zwykłym plikiem",
+         [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
+        {"10 GB sparse", "jest za duży",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(qint64(10) << 30));
+         }},
+        {"oversized", "jest za duży",
+         [](const QString& p) { writeFile(p, QByteArray(4 * 101 * 272 + 272, '\0')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolders here;
+        const QString wallets = QDir(here.data()).filePath("portfele.dat");
+        c.make(wallets);
+        const QFileInfo before(wallets);
+        messages.clear();
+        {
+            ProgramState state;
+            TFormMain form(state);
+            form.FormCreate(false);
+            ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+            EXPECT_TRUE(messages.texts()[0].contains(QDir::toNativeSeparators(wallets)));
+            EXPECT_TRUE(messages.texts()[0].contains(QString::fromUtf8(c.reason)));
+            EXPECT_TRUE(messages.texts()[0].contains("tylko do odczytu"));
+            EXPECT_EQ(messages.shown()[0].icon, platform::Icon::Error);
+            EXPECT_TRUE(form.State.DataBase().readOnly());
+            EXPECT_EQ(form.State.DataBase().GetWalletCount(), 0);
+            EXPECT_FALSE(form.LOdczyt->isHidden());
+            EXPECT_EQ(form.LOdczyt->text(), "Tylko do odczytu: zmiany nie są zapisywane");
+        }
+        EXPECT_EQ(messages.texts().size(), 1); // nothing more at the end either
+        const QFileInfo after(wallets);
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_FALSE(QFile::exists(QDir(here.data()).filePath("inwestycje.dat")));
+    }
+
+    // Two refused files: still one message, naming both; a start with good files shows no status.
+    TempFolders two;
+    ASSERT_TRUE(QDir().mkdir(QDir(two.data()).filePath("inwestycje.dat")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(two.data()).filePath("portfele.dat")), 0600), 0);
+    messages.clear();
+    {
+        ProgramState state;
+        TFormMain form(state);
+        form.FormCreate(false);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].contains("inwestycje.dat"));
+        EXPECT_TRUE(messages.texts()[0].contains("portfele.dat"));
+    }
+    TempFolders good;
+    ProgramState state;
+    TFormMain form(state);
+    form.FormCreate(false);
+    EXPECT_TRUE(form.LOdczyt->isHidden());
+}
+
+// What a save of tarvset.ini killed before its rename left is removed at the next start; a file
+// of another name, or one a running save holds, is not.
+TEST_F(StartupTest, StrayTemporaryFilesOfTheSettingsAreRemovedAtStart) {
+    const QString stray = ini() + ".aB3xY9";
+    const QString other = ini() + ".bak";
+    const QString held = ini() + ".Held01";
+    writeFile(stray, "[Interface]\nTabSet=2\n");
+    writeFile(other, "keep");
+    writeFile(held, "a save still running");
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX), 0);
+    {
+        ProgramState state;
+        TFormMain form(state);
+        form.FormCreate(false);
+    }
+    EXPECT_FALSE(QFile::exists(stray));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFileInfo(ini()).isFile());
+    QStringList left = QDir(folders.profile()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"tarvset.ini", "tarvset.ini.Held01", "tarvset.ini.bak"}));
+}
+
+// Whether the process has its SIGTERM handler in place (its caught-signals mask says so).
+bool CatchesSigterm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Ended by SIGTERM while tarvset.ini cannot be saved (a file size limit): no box waits for an
+// answer; the failure is written to standard error and the program ends.
+TEST_F(StartupTest, SigtermWithTheSettingsUnsavableEndsAtOnceAndSaysWhy) {
+    {
+        TDataBase db(folders.data()); // the start has nothing to write
+        db.AddWallet(QStringLiteral("Portfel"), 1000);
+    }
+    QProcess program;
+    useFolders(program);
+    program.setChildProcessModifier([] {
+        // The lock file and one portfolio fit, the settings file does not.
+        const rlimit limit{300, 300};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(TARVELIO_BIN), {});
+    ASSERT_TRUE(program.waitForStarted());
+    for (int i = 0; i < 200 && !CatchesSigterm(program.processId()); ++i)
+        QThread::msleep(25);
+    ASSERT_TRUE(CatchesSigterm(program.processId()));
+    QThread::msleep(500); // into its event loop (or the box of the failed first refresh)
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("Nie można zapisać ustawień programu w pliku")) << err.toStdString();
+    EXPECT_TRUE(err.contains(ini())) << err.toStdString();
+}
+
+// "tarvelio --pit38" with a record file refused says so in Polish on standard error and fails,
+// instead of printing nothing as if there were no trades.
+TEST_F(StartupTest, Pit38FailsLoudlyOnARefusedRecordFile) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data("transakcje.dat")), 0600), 0);
+    QProcess program;
+    useFolders(program);
+    program.start(QStringLiteral(TARVELIO_BIN), {QStringLiteral("--pit38")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("transakcje.dat")) << err.toStdString();
+    EXPECT_TRUE(err.contains("nie jest zwykłym plikiem")) << err.toStdString();
+    EXPECT_TRUE(QFileInfo(data("transakcje.dat")).exists());
+    EXPECT_FALSE(QFileInfo(data("transakcje.dat")).isFile());
 }
 
 // A FIFO in place of tarvset.ini and of a record file, and geometry at the ends of int: the start

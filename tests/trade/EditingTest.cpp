@@ -304,6 +304,15 @@ TEST(EditingClosingPrice, AnswerLines) {
         EXPECT_EQ(trade::ClosingPriceLine(answer, separator), QString::fromLatin1(expected));
         EXPECT_FALSE(trade::ClosingPriceLine(QStringLiteral("2024-03-14\n1\n2\n3\n"), separator));
         EXPECT_FALSE(trade::ClosingPriceLine(QStringLiteral("a\nb\nc\nd\n<html>\n"), separator));
+        // A close no market can have for that day fills nothing.
+        for (const char* close : {"999999999.99", "10.7512345", "11.50", "0.01"})
+            EXPECT_FALSE(trade::ClosingPriceLine(QStringLiteral("2024-03-14\n10.5\n10.1\n11.0\n") +
+                                                     QLatin1String(close) +
+                                                     QStringLiteral("\n12000\n"),
+                                                 separator))
+                << close;
+        EXPECT_FALSE(trade::ClosingPriceLine(
+            QStringLiteral("2024-03-14\n10.5\nlow\n11.0\n10.75\n12000\n"), separator));
     }
 }
 

@@ -403,11 +403,10 @@ TEST_F(TradingTest, PurchaseNotCoveredRecordsNothing) {
         int shares;
         double price;
         double funds;
-    } cases[] = {{1, 100, 10, 1002.49},
-                 {0, 100, 10, 50000},
-                 {2, 100, 10, 50000},
-                 {1, 0, 10, 50000},
-                 {1, 100, 0, 50000}};
+    } cases[] = {
+        {1, 100, 10, 1002.49}, {0, 100, 10, 50000},         {2, 100, 10, 50000}, {1, 0, 10, 50000},
+        {1, 100, 0, 50000},    {1, 100, 10.0012345, 50000}, // more decimals than a tick has
+        {1, 100, 2e9, 1e12}};                               // beyond any share's price
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.wallet << " " << c.shares << " " << c.price << " " << c.funds);
@@ -509,7 +508,9 @@ TEST_F(TradingTest, SaleTheLotDoesNotCoverRecordsNothing) {
                  {"negative", id, -1, 12},
                  {"more than held", id, 101, 12},
                  {"unknown lot", QStringLiteral("x"), 10, 12},
-                 {"no price", id, 10, 0}};
+                 {"no price", id, 10, 0},
+                 {"seven decimals", id, 10, 26.8712345},
+                 {"beyond any share's price", id, 10, 999999999999.99}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         trade::SaleOrder order = sale(id, 10, 12);
