@@ -57,6 +57,13 @@ namespace {
 
 // A command of the main window runs only while no modal dialog is open: a key pressed, or a tray
 // entry chosen, while a dialog is open never changes what the dialog is working on.
+// The sorted column's header shows the arrow of its direction (odd: descending).
+void ShowSortArrow(QTreeView* list, int column, int direction) {
+    list->header()->setSortIndicatorShown(true);
+    list->header()->setSortIndicator(column,
+                                     direction % 2 != 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
 template <typename F> auto WhenNoDialog(F command) {
     return [command] {
         if (!QApplication::activeModalWidget())
@@ -329,6 +336,8 @@ void TFormMain::buildUi() {
                                  Qt::AlignVCenter);
     FCompanyModel = new TQuoteModel(CompanyCaptions, companyAlignment, this);
     FIndexModel = new TQuoteModel(IndexCaptions, indexAlignment, this);
+    FCompanyModel->setToolTips(MainSettings::CompanyColumnNames());
+    FIndexModel->setToolTips(MainSettings::IndexColumnNames());
     ListView = new TTableView(central);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setModel(FCompanyModel);
@@ -368,7 +377,7 @@ void TFormMain::buildUi() {
     buildTray();
     buildPopups();
     connectCommands();
-    new TMnemonicResolver(this); // owned by the window
+    ui::DropRepeatedMnemonics(this);
 }
 
 void TFormMain::buildMenus() {
@@ -597,7 +606,10 @@ void TFormMain::buildStatusBar() {
         l->setContentsMargins(4, 0, 4, 0);
     // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
     platform::ResetNotices();
+    // What a command did (a trade, where an export went) stays there after the refresh it
+    // causes, until another notice replaces it.
     platform::setNoticeResponder([this](const QString& text) {
+        FNotice = text;
         L3->setText(text);
         L3->setToolTip(text);
     });
@@ -1049,7 +1061,9 @@ void TFormMain::GetData(int TabIndex) {
 
 void TFormMain::showCompanies(int TabIndex) {
     const views::WalletChoice choice = Choice();
-    const bool onlyHeld = TabIndex == views::MyInvestmentsView || Index == views::MyInvestmentsView;
+    // A rebuild from the answer held (after a trade or a portfolio switch) shows the current view.
+    const int view = TabIndex > 0 ? TabIndex : Index;
+    const bool onlyHeld = view == views::MyInvestmentsView || Index == views::MyInvestmentsView;
     views::CompanyMerge merged = views::MergeLots(Data, State.OpenLots(), choice, onlyHeld);
     bool failed = false;
     try {
@@ -1065,8 +1079,8 @@ void TFormMain::showCompanies(int TabIndex) {
         if (choice.single())
             State.ReloadCapital();
         applyStatus(
-            views::CompanyStatus(TabIndex, choice, State.Capital(), merged.value, merged.profit));
-        L3->clear();
+            views::CompanyStatus(view, choice, State.Capital(), merged.value, merged.profit));
+        L3->setText(FNotice);
     } else {
         L3->setText(QStringLiteral("Błąd!"));
         setWindowTitle(views::Caption(-1));
@@ -1102,6 +1116,7 @@ void FillList(TTableView* list, TQuoteModel* model, std::vector<views::Row> rows
 
 void TFormMain::fillCompanyList(const std::vector<views::Row>& rows) {
     FillList(ListView, FCompanyModel, rows, views::CId);
+    ShowSortArrow(ListView, Sort, Direction2);
 }
 
 void TFormMain::GetData1(bool refresh) {
@@ -1161,7 +1176,7 @@ void TFormMain::showIndices() {
     if (choice.single())
         State.ReloadCapital();
     applyStatus(views::IndexStatus(choice, State.Capital(), holdings.value, holdings.profit));
-    L3->clear();
+    L3->setText(FNotice);
     setWindowTitle(views::Caption(views::IndexView));
     button(QStringLiteral("ToolButton5"))->setText(QStringLiteral("&Wykres\nindeksu"));
     // The company commands have no row to act on while the index list is shown.
@@ -1175,6 +1190,7 @@ void TFormMain::showIndices() {
 
 void TFormMain::fillIndexList(const std::vector<views::Row>& rows) {
     FillList(ListView1, FIndexModel, rows, -1);
+    ShowSortArrow(ListView1, SortIndex, Direction1);
 }
 
 const views::Row* TFormMain::selectedCompany() const {
@@ -1560,7 +1576,7 @@ void TFormMain::SpeedButton8Click() {
                            return;
                        }
                        if (!Blokada)
-                           L3->clear();
+                           L3->setText(FNotice);
                        ComboBox->setCurrentIndex(0);
                        State.ChooseWallet(0);
                        State.NotifyWalletsChanged();

@@ -136,6 +136,7 @@ public:
     QLabel* L1 = nullptr;
     QLabel* L2 = nullptr;
     QLabel* L3 = nullptr;
+    QString FNotice; // the last notice L3 showed, put back after a refresh
     QLabel* L_Sesja = nullptr;
     QLabel* LOdczyt = nullptr; // shown while the record files are not written (read only)
     QLabel* Image = nullptr;

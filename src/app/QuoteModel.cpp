@@ -73,5 +73,7 @@ QVariant TQuoteModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     if (role == Qt::DisplayRole)
         return FCaptions[section];
+    if (role == Qt::ToolTipRole && section < FToolTips.size())
+        return FToolTips[section];
     return {};
 }

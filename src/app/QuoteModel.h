@@ -19,6 +19,8 @@ public:
     TQuoteModel(QStringList captions, QList<Qt::Alignment> alignments, QObject* parent = nullptr);
 
     void setImages(QList<QIcon> images);
+    // The full name of each column, the header's tooltip.
+    void setToolTips(QStringList toolTips) { FToolTips = std::move(toolTips); }
     void setRows(std::vector<views::Row> rows);
     // The row at a position, nullptr outside the rows.
     const views::Row* row(int position) const;
@@ -31,6 +33,7 @@ public:
 
 private:
     QStringList FCaptions;
+    QStringList FToolTips;
     QList<Qt::Alignment> FAlignments;
     QList<QIcon> FImages;
     std::vector<views::Row> FRows;

@@ -156,7 +156,7 @@ StatusTexts CompanyStatus(int tabIndex, const WalletChoice& choice, double capit
 StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value, double profit);
 
 // The trading session: closed on Saturdays, Sundays, the exchange holidays (one calendar for
-// every year) and outside 10:00-16:59.
+// every year) and outside 09:00-16:59.
 bool SessionOpen(const QDateTime& moment);
 QString SessionText(bool open);
 

@@ -204,8 +204,8 @@ void TDayListForm::showEvent(QShowEvent* event) {
     TFormBase::showEvent(event);
     if (!FShown) {
         FShown = true;
-        // Alt+P is both "&Poprzedni" and "&Pomoc": the first enabled button takes it.
-        new TMnemonicResolver(this); // owned by the window
+        // Alt+P is "&Poprzedni"; "Pomoc" gives up the letter.
+        ui::DropRepeatedMnemonics(this);
         // The first load runs once the window is on the screen, so a message about the day
         // appears over a drawn window.
         QTimer::singleShot(0, this, [this] { Load(); });

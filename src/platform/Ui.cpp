@@ -127,6 +127,16 @@ void NoticeMissing(const QString& kind, const QString& text) {
     responder(text);
 }
 
+void Announce(const QString& text) {
+    NoticeResponder responder;
+    {
+        std::lock_guard lock(hookMutex);
+        responder = noticeResponder;
+    }
+    if (responder)
+        responder(text);
+}
+
 void ResetNotices() {
     std::lock_guard lock(hookMutex);
     noticesGiven.clear();

@@ -70,6 +70,9 @@ void setOpenResponder(OpenResponder responder);
 using NoticeResponder = std::function<void(const QString& text)>;
 void setNoticeResponder(NoticeResponder responder);
 void NoticeMissing(const QString& kind, const QString& text);
+// What a command did ("Kupiono 50 akcji PKOBP za 4 505,24 zł", where an export went), said
+// every time where the notice responder shows it.
+void Announce(const QString& text);
 // Forgets which notices were given (a new main window, a test).
 void ResetNotices();
 

@@ -1,9 +1,12 @@
 #include "print/ListExport.h"
 
+#include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/Ui.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -105,10 +108,24 @@ void WriteExportFile(const QString& fileName, const QByteArray& bytes) {
             QStringLiteral("Nie można zapisać pliku \"%1\".").arg(fileName).toStdString());
 }
 
+QString ExportFileName(const QString& title, const QDate& day) {
+    QString name = title.simplified();
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : name)
+        if (forbidden.contains(c) || c < QLatin1Char(' '))
+            c = QLatin1Char('-');
+    if (name.size() > 80)
+        name.truncate(80);
+    if (name.isEmpty())
+        name = QStringLiteral("Eksport");
+    return name + QLatin1Char(' ') + day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 bool ExportListToFile(const TListDescription& list, const QString& title) {
     platform::FileRequest request;
     request.save = true;
     request.title = QStringLiteral("Eksport widoku do zewnętrznego pliku");
+    request.fileName = ExportFileName(title, platform::Now().date());
     request.defaultSuffix = QStringLiteral("html");
     request.filters =
         QStringList{QStringLiteral("Witryna sieci web (*.html)"), QStringLiteral("Metastock (*.)"),
@@ -133,5 +150,7 @@ bool ExportListToFile(const TListDescription& list, const QString& title) {
         platform::MessageBox(QString::fromUtf8(error.what()), platform::Icon::Error);
         return false;
     }
+    platform::Announce(QStringLiteral("Zapisano plik: ") +
+                       QDir::toNativeSeparators(answer.fileName));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "print/ListDescription.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <stdexcept>
 
@@ -26,3 +27,7 @@ void WriteExportFile(const QString& fileName, const QByteArray& bytes);
 // existing file, the writing, and an error box when the file cannot be written. Returns
 // whether the file was written.
 bool ExportListToFile(const TListDescription& list, const QString& title);
+
+// The name an export proposes: the view's title and the day, without characters a file name
+// cannot hold ("WIG20 2026-12-11.html" before the suffix the format adds).
+QString ExportFileName(const QString& title, const QDate& day);

@@ -1,17 +1,10 @@
 #include "print/PrinterManager.h"
 
-#include "platform/Hosts.h"
 #include "print/PrintSurfaces.h"
 
-namespace {
-QString MakerAddress() {
-    const QString host = platform::WebHost();
-    const qsizetype scheme = host.indexOf(QLatin1String("://"));
-    return scheme < 0 ? host : host.mid(scheme + 3);
-}
-} // namespace
-
-TPrinterManager::TPrinterManager() : FooterAddress(MakerAddress()) {
+// The footer names the program, not a server: the host may be a local one whose address means
+// nothing on paper.
+TPrinterManager::TPrinterManager() : FooterAddress(QStringLiteral("Brenvo Tarvelio")) {
     const TPrint& print = CurrentSurface();
     Width = print.VirtualWidth;
     Height = print.VirtualHeight;

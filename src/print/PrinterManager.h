@@ -50,7 +50,7 @@ public:
     double MarginRight = 0;
     double MarginTop = 0;
     double MarginBottom = 0;
-    // Shown after "druk: " in the page footer: the maker's web address without the scheme.
+    // Shown after "druk: " in the page footer: the program's name.
     QString FooterAddress;
     // Whether the document shows whole at its font on an upright page; set by documents whose
     // layout follows the page's width (lists), unknown for the others.

@@ -6,6 +6,7 @@
 #include "print/PrintSurfaces.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinterInfo>
@@ -75,6 +76,7 @@ bool PrintToPdf(const QString& title, const TPreparePrintProcedure& prepare,
     }
     if (!platform::WriteFileAtomically(fileName, file.data()))
         throw FileError(fileName);
+    platform::Announce(QStringLiteral("Zapisano plik: ") + QDir::toNativeSeparators(fileName));
     return true;
 }
 

@@ -41,6 +41,44 @@ QStringList MainSettings::IndexColumnSamples() {
         QStringLiteral("-12345,67"),       QStringLiteral("-12,34")};
 }
 
+QStringList MainSettings::CompanyColumnNames() {
+    return {QStringLiteral("Nazwa"),
+            QStringLiteral("Skrót"),
+            QStringLiteral("Czas ostatniej transakcji"),
+            QStringLiteral("TKO [zł]"),
+            QStringLiteral("Kurs odniesienia [zł]"),
+            QStringLiteral("Kurs otwarcia [zł]"),
+            QStringLiteral("Kurs minimalny [zł]"),
+            QStringLiteral("Kurs maksymalny [zł]"),
+            QStringLiteral("Kurs ostatni [zł]"),
+            QStringLiteral("Zmiana procentowa [%]"),
+            QStringLiteral("Wolumen ostatniej transakcji [szt.]"),
+            QStringLiteral("Wolumen obrotów skumulowany [szt.]"),
+            QStringLiteral("Wartość obrotów skumulowana [zł]"),
+            QStringLiteral("Data i godzina zakupu"),
+            QStringLiteral("Kurs zakupu [zł]"),
+            QStringLiteral("Ilość papierów wartościowych"),
+            QStringLiteral("Wartość papierów wartościowych [zł]"),
+            QStringLiteral("Zysk nominalny [zł]"),
+            QStringLiteral("Zysk procentowy [%]"),
+            QStringLiteral("Numer transakcji"),
+            QStringLiteral("Portfel")};
+}
+
+QStringList MainSettings::IndexColumnNames() {
+    return {QStringLiteral("Nazwa indeksu"),
+            QStringLiteral("Czas ostatniej publikacji"),
+            QStringLiteral("TWI"),
+            QStringLiteral("Wartość indeksu [zł]"),
+            QStringLiteral("Zmiana [%]"),
+            QStringLiteral("Otwarcie portfela [%]"),
+            QStringLiteral("Wartość obrotów [zł]"),
+            QStringLiteral("Ilość"),
+            QStringLiteral("Wartość [zł]"),
+            QStringLiteral("Zysk nominalny [zł]"),
+            QStringLiteral("Zysk procentowy [%]")};
+}
+
 void MainSettings::Read(const platform::IniFile& ini) {
     for (int c = 0; c < CompanyColumns; ++c)
         Column[c] =

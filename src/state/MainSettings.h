@@ -27,6 +27,9 @@ struct MainSettings {
     int Timeout = 20000;     // HTTP time-out in milliseconds
     bool AutoRefresh = true; // the refresh timer fetches the current view
     // [Interface]
+    // The full name of each column, as the settings dialog lists it and the header's tooltip says.
+    static QStringList CompanyColumnNames();
+    static QStringList IndexColumnNames();
     // A typical value of each column, which a default width shows whole.
     static QStringList CompanyColumnSamples();
     static QStringList IndexColumnSamples();

@@ -204,5 +204,6 @@ void TFormPurchase::Button1Click() {
         return;
     FState.ChooseWallet(wallet);
     FState.NotifyDataChanged();
+    platform::Announce(trade::PurchaseDoneText(order.shares, order.company, order.amount));
     accept();
 }

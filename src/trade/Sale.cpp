@@ -1,6 +1,7 @@
 #include "trade/Sale.h"
 
 #include "platform/Numbers.h"
+#include "platform/Ui.h"
 #include "state/ProgramState.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
@@ -121,5 +122,6 @@ void TFormSale::Button1Click() {
     if (!result.recorded)
         return;
     FState.NotifyDataChanged();
+    platform::Announce(trade::SaleDoneText(order.shares, order.company, order.payout));
     accept();
 }

@@ -46,6 +46,34 @@ std::optional<TRecord> FindLot(const TDataBase& db, const QString& id) {
 
 } // namespace
 
+namespace {
+
+// "akcję", "akcje" or "akcji" as a count of shares takes it.
+QString SharesWord(int n) {
+    const int tens = n % 100;
+    if (n == 1)
+        return QStringLiteral("akcję");
+    if (n % 10 >= 2 && n % 10 <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("akcje");
+    return QStringLiteral("akcji");
+}
+
+QString TradeText(const QString& verb, int shares, const QString& company, double amount) {
+    return verb + QLatin1Char(' ') + QString::number(shares) + QLatin1Char(' ') +
+           SharesWord(shares) + QLatin1Char(' ') + company + QStringLiteral(" za ") +
+           platform::FormatZloty(amount);
+}
+
+} // namespace
+
+QString PurchaseDoneText(int shares, const QString& company, double amount) {
+    return TradeText(QStringLiteral("Kupiono"), shares, company, amount);
+}
+
+QString SaleDoneText(int shares, const QString& company, double payout) {
+    return TradeText(QStringLiteral("Sprzedano"), shares, company, payout);
+}
+
 int FindWallet(const TDataBase& db, const QString& name) {
     for (int n = 1; n <= db.GetWalletCount(); ++n)
         if (db.GetWallet(n).Name == name)

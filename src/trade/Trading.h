@@ -48,6 +48,11 @@ struct PurchaseOrder {
 // that fails nothing changes, the user is told and nothing is returned.
 std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds);
 
+// What the status bar says after a trade: "Kupiono 50 akcji PKOBP za 4 505,24 zł",
+// "Sprzedano 1 akcję KGHM za 97,50 zł" (the count's Polish form, the amount paid or received).
+QString PurchaseDoneText(int shares, const QString& company, double amount);
+QString SaleDoneText(int shares, const QString& company, double payout);
+
 struct SaleOrder {
     QString lot;     // identifier of the purchase lot
     QString company; // company name of the row

@@ -1,40 +1,52 @@
 #include "ui/Mnemonics.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QShortcutEvent>
+#include <QSet>
 #include <QToolButton>
 
-TMnemonicResolver::TMnemonicResolver(QWidget* window) : QObject(window), FWindow(window) {
-    for (QToolButton* button : window->findChildren<QToolButton*>())
-        button->installEventFilter(this);
-    if (auto* main = qobject_cast<QMainWindow*>(window))
-        main->menuBar()->installEventFilter(this);
+namespace ui {
+
+namespace {
+
+// The text without the '&' that marks its letter ("&&" stays a plain '&').
+QString WithoutMnemonic(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                plain += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
 }
 
-bool TMnemonicResolver::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Shortcut)
-        return QObject::eventFilter(watched, event);
-    const auto* shortcut = static_cast<QShortcutEvent*>(event);
-    const QKeySequence key = shortcut->key();
-    // An Alt letter belongs to the first visible tool button that carries it. When that button
-    // is disabled the letter does nothing: it must not fall through to another button that
-    // shares it ("&Zakup" disabled must not reach "&Zlikwiduj").
-    for (QToolButton* button : FWindow->findChildren<QToolButton*>())
-        if (button->isVisible() && QKeySequence::mnemonic(button->text()) == key) {
-            if (button->isEnabled())
-                button->animateClick();
-            return true;
+} // namespace
+
+void DropRepeatedMnemonics(QWidget* window) {
+    QSet<int> taken;
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        for (const QAction* menu : main->menuBar()->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(menu->text());
+            if (!key.isEmpty())
+                taken.insert(key[0].toCombined());
         }
-    if (!shortcut->isAmbiguous())
-        return QObject::eventFilter(watched, event);
-    if (auto* main = qobject_cast<QMainWindow*>(FWindow))
-        for (QAction* menu : main->menuBar()->actions())
-            if (menu->isEnabled() && menu->isVisible() &&
-                QKeySequence::mnemonic(menu->text()) == key) {
-                main->menuBar()->setActiveAction(menu);
-                return true;
-            }
-    return true; // nothing enabled carries the letter: nothing happens
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (key.isEmpty())
+            continue;
+        if (taken.contains(key[0].toCombined()))
+            button->setText(WithoutMnemonic(button->text()));
+        else
+            taken.insert(key[0].toCombined());
+    }
 }
+
+} // namespace ui

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <QObject>
-
 class QWidget;
 
-// Resolves an Alt+letter that several controls of a window carry (the tool buttons "&Zakup"
-// and "&Zlikwiduj", "System &pomocy" and the menu "&Plik"). Qt would only move the focus among
-// them; here, as users of the program know it, the first enabled button with that letter is
-// pressed, and when no button has it, the menu bar's menu with that letter opens.
-class TMnemonicResolver : public QObject {
-    Q_OBJECT
-public:
-    // Watches the window's tool buttons and its menu bar.
-    explicit TMnemonicResolver(QWidget* window);
+namespace ui {
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+// One Alt+letter, one control: a letter of the menu bar's menus ("&Plik") is theirs, and a tool
+// button whose letter the menu bar or an earlier button already carries loses its underline
+// ("System &pomocy", the second "&Z..."), so no key press is ambiguous and none presses a
+// button the user did not mean. Call once the window's menus and buttons are built.
+void DropRepeatedMnemonics(QWidget* window);
 
-private:
-    QWidget* FWindow;
-};
+} // namespace ui

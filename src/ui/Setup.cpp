@@ -21,47 +21,10 @@
 
 namespace {
 
-constexpr const char* CompanyCaptions[MainSettings::CompanyColumns] = {
-    "Nazwa",
-    "Skrót",
-    "Czas ostatniej transakcji",
-    "TKO [zł]",
-    "Kurs odniesienia [zł]",
-    "Kurs otwarcia [zł]",
-    "Kurs minimalny [zł]",
-    "Kurs maksymalny [zł]",
-    "Kurs ostatni [zł]",
-    "Zmiana procentowa [%]",
-    "Wolumen ostatniej transakcji [tys.]",
-    "Wolumen obrotów skumulowany [tys. zł]",
-    "Wartość obrotów skumulowana [tys. zł]",
-    "Data i godzina zakupu",
-    "Kurs zakupu [zł]",
-    "Ilość papierów wartościowych",
-    "Wartość papierów wartościowych [zł]",
-    "Zysk nominalny [zł]",
-    "Zysk procentowy [%]",
-    "Numer transakcji",
-    "Portfel",
-};
-
-struct IndexBox {
-    const char* name;
-    const char* caption;
-};
-constexpr IndexBox IndexBoxes[MainSettings::IndexColumns] = {
-    {"CheckBox19", "Nazwa indeksu"},
-    {"CheckBox20", "Czas ostatniej publikacji"},
-    {"CheckBox21", "TWI"},
-    {"CheckBox22", "Wartość indeksu [zł]"},
-    {"CheckBox23", "Zmiana [%]"},
-    {"CheckBox24", "Otwarcie portfela [%]"},
-    {"CheckBox2", "Wartość obrotów [tys. zł]"},
-    {"CheckBox25", "Ilość"},
-    {"CheckBox26", "Wartość [zł]"},
-    {"CheckBox27", "Zysk nominalny [zł]"},
-    {"CheckBox28", "Zysk procentowy [%]"},
-};
+// The index columns' check boxes; their captions are the columns' full names.
+constexpr const char* IndexBoxNames[MainSettings::IndexColumns] = {
+    "CheckBox19", "CheckBox20", "CheckBox21", "CheckBox22", "CheckBox23", "CheckBox24",
+    "CheckBox2",  "CheckBox25", "CheckBox26", "CheckBox27", "CheckBox28"};
 
 QCheckBox* box(QWidget* parent, const QString& name, const QString& caption) {
     auto* b = new QCheckBox(caption, parent);
@@ -90,7 +53,7 @@ TFormSetup::TFormSetup(ProgramState& state, QWidget* parent) : TFormBase(parent)
     for (int c = 0; c < MainSettings::CompanyColumns; ++c) {
         CompanyBoxes[c] =
             box(companies, QStringLiteral("CheckBox%1").arg(c, 3, 10, QLatin1Char('0')),
-                QString::fromUtf8(CompanyCaptions[c]));
+                MainSettings::CompanyColumnNames()[c]);
         companyLayout->addWidget(CompanyBoxes[c]);
     }
     companyLayout->addStretch(1);
@@ -100,8 +63,8 @@ TFormSetup::TFormSetup(ProgramState& state, QWidget* parent) : TFormBase(parent)
     auto* indexLayout = new QVBoxLayout(indices);
     indexLayout->setSpacing(3);
     for (int c = 0; c < MainSettings::IndexColumns; ++c) {
-        IndexBoxes[c] = box(indices, QString::fromLatin1(::IndexBoxes[c].name),
-                            QString::fromUtf8(::IndexBoxes[c].caption));
+        IndexBoxes[c] = box(indices, QString::fromLatin1(IndexBoxNames[c]),
+                            MainSettings::IndexColumnNames()[c]);
         indexLayout->addWidget(IndexBoxes[c]);
     }
 

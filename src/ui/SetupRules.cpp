@@ -12,7 +12,7 @@ int WidthFor(int current, bool ticked, int widthWhenShown) {
 }
 
 QStringList ThemeNames() {
-    return {QStringLiteral("Domyślny Windows"),    QStringLiteral("Ametystowo-karmelowy"),
+    return {QStringLiteral("Domyślny systemowy"),  QStringLiteral("Ametystowo-karmelowy"),
             QStringLiteral("Grafitowo-błękitny"),  QStringLiteral("Szaro-szmaragdowy"),
             QStringLiteral("Błękitno-miodowy"),    QStringLiteral("Lawendowo-miodowy"),
             QStringLiteral("Szafirowo-karmelowy"), QStringLiteral("Grafitowo-miodowy"),

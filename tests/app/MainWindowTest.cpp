@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QMap>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -224,8 +226,8 @@ TEST_F(MainWindowTest, MyInvestmentsWithAndWithoutLots) {
                                52.5, 2.5);
     form->GetData(-1);
     EXPECT_EQ(Names(form->ListView), (QStringList{"ORLEN", "XYZ"}));
-    // A rebuild uses the index wording of the status texts.
-    EXPECT_EQ(form->L1->text(), "Wartość portfela w tym indeksie: " + Fixed(570) + " zł");
+    // A rebuild (after a trade or a portfolio switch) keeps the wording of the view shown.
+    EXPECT_EQ(form->L1->text(), "Wartość portfela: " + Fixed(570) + " zł");
     EXPECT_EQ(form->L2->text(), "Strata: " + Fixed(85) + " zł");
     EXPECT_EQ(form->L2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_FALSE(form->Image->pixmap().isNull());
@@ -465,9 +467,9 @@ TEST_F(MainWindowTest, SessionIndicator) {
     const struct {
         const char* moment;
         bool open;
-    } cases[] = {{"2015-06-06 12:00", false}, {"2015-06-08 09:59", false},
+    } cases[] = {{"2015-06-06 12:00", false}, {"2015-06-08 08:59", false},
                  {"2015-06-08 17:00", false}, {"2015-05-03 12:00", false},
-                 {"2015-06-08 10:00", true},  {"2015-06-08 16:59", true},
+                 {"2015-06-08 09:00", true},  {"2015-06-08 16:59", true},
                  {"2026-04-03 12:00", false}, {"2026-04-02 12:00", true}};
     for (const auto& c : cases) {
         platform::setNow(QDateTime::fromString(c.moment, "yyyy-MM-dd hh:mm"));
@@ -839,8 +841,9 @@ TEST_F(MainWindowTest, WebPagesAndHelpOpenInTheBrowser) {
                            "http://www.example.test/kontakt-4-brenvo-tarvelio-5.8.2015-"}));
 }
 
-// Alt+letter shared by several controls presses the first enabled button with that letter.
-TEST_F(MainWindowTest, SharedAltLettersBelongToTheFirstButtonThatCarriesThem) {
+// One Alt+letter, one control: the menu bar's letters are its own, and of two tool buttons with a
+// letter the first keeps it.
+TEST_F(MainWindowTest, EachAltLetterBelongsToOneControl) {
     server.setCompanies(3, answers::Join({answers::Company("KGHM", "100.00", "1.5")}));
     prepare([](TDataBase& db) {
         db.AddWallet(QStringLiteral("Alfa"), 1000);
@@ -850,16 +853,28 @@ TEST_F(MainWindowTest, SharedAltLettersBelongToTheFirstButtonThatCarriesThem) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QMap<int, QString> letters;
+    for (QToolButton* b : form->findChildren<QToolButton*>()) {
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        if (key.isEmpty())
+            continue;
+        EXPECT_FALSE(letters.contains(key[0].toCombined()))
+            << b->objectName().toStdString() << " and "
+            << letters[key[0].toCombined()].toStdString();
+        letters[key[0].toCombined()] = b->objectName();
+    }
+    EXPECT_TRUE(QKeySequence::mnemonic(form->button("SpeedButton8")->text()).isEmpty());
+    EXPECT_TRUE(QKeySequence::mnemonic(form->button("ToolButton9")->text()).isEmpty());
+
     QSignalSpy dialogs(form.get(), &TFormMain::dialogOpening);
     select(*form, "KGHM");
     ASSERT_TRUE(form->button("ToolButton2")->isEnabled());  // "&Zakup akcji"
-    ASSERT_TRUE(form->button("SpeedButton8")->isEnabled()); // "&Zlikwiduj portfel"
+    ASSERT_TRUE(form->button("SpeedButton8")->isEnabled()); // "Zlikwiduj portfel"
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.count() == 1; }, 5000));
     EXPECT_EQ(dialogs[0][0].value<TFormMain::Dialog>(), TFormMain::Dialog::Purchase);
 
-    // With buying disabled the letter does nothing: it does not fall through to the
-    // portfolio deletion that shares it.
+    // With buying disabled the letter does nothing: never the portfolio's deletion.
     form->ListView->clearSelection();
     ASSERT_FALSE(form->button("ToolButton2")->isEnabled());
     QApplication::setActiveWindow(form.get()); // back from the closed dialog
@@ -869,10 +884,14 @@ TEST_F(MainWindowTest, SharedAltLettersBelongToTheFirstButtonThatCarriesThem) {
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(dialogs.count(), 1);
 
-    // "System &pomocy" before the menu "&Plik".
+    // Alt+P opens "&Plik", not the help pages.
     QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.targets.size() == 1; }, 5000));
-    EXPECT_TRUE(opened.targets[0].contains("/pomoc.php"));
+    QTest::qWait(200);
+    EXPECT_TRUE(opened.targets.isEmpty());
+    QMenu* file = form->findChild<QMenu*>(QStringLiteral("Plik1"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    file->close();
 }
 
 TEST_F(MainWindowTest, PortfolioButtonsFollowTheChooser) {

@@ -318,15 +318,15 @@ TEST(Session, ClosedDaysWeekendsAndHours) {
         // Saturday, Sunday, the hours; then fixed holidays; then Easter and Corpus Christi, which
         // move: those of each year are closed, the days the old fixed list named are not;
         // Epiphany is a holiday from 2011.
-        {"2015-06-06 12:00", false}, {"2015-06-07 12:00", false}, {"2015-06-08 09:59", false},
-        {"2015-06-08 10:00", true},  {"2015-06-08 16:59", true},  {"2015-06-08 17:00", false},
-        {"2015-05-04 12:00", true},  {"2015-05-01 12:00", false}, {"2016-05-03 12:00", false},
-        {"2015-11-11 12:00", false}, {"2015-08-14 12:00", true},  {"2015-12-24 11:00", false},
-        {"2015-12-28 11:00", true},  {"2016-01-01 11:00", false}, {"2026-12-31 12:00", false},
-        {"2015-04-03 12:00", false}, {"2015-04-06 12:00", false}, {"2015-06-04 12:00", false},
-        {"2015-04-02 12:00", true},  {"2015-06-03 12:00", true},  {"2026-04-03 12:00", false},
-        {"2026-04-02 12:00", true},  {"2026-04-06 10:00", false}, {"2026-04-07 10:00", true},
-        {"2026-01-06 12:00", false}, {"2010-01-06 12:00", true},
+        {"2015-06-06 12:00", false}, {"2015-06-07 12:00", false}, {"2015-06-08 08:59", false},
+        {"2015-06-08 09:00", true},  {"2015-06-08 09:30", true},  {"2015-06-08 16:59", true},
+        {"2015-06-08 17:00", false}, {"2015-05-04 12:00", true},  {"2015-05-01 12:00", false},
+        {"2016-05-03 12:00", false}, {"2015-11-11 12:00", false}, {"2015-08-14 12:00", true},
+        {"2015-12-24 11:00", false}, {"2015-12-28 11:00", true},  {"2016-01-01 11:00", false},
+        {"2026-12-31 12:00", false}, {"2015-04-03 12:00", false}, {"2015-04-06 12:00", false},
+        {"2015-06-04 12:00", false}, {"2015-04-02 12:00", true},  {"2015-06-03 12:00", true},
+        {"2026-04-03 12:00", false}, {"2026-04-02 12:00", true},  {"2026-04-06 10:00", false},
+        {"2026-04-07 10:00", true},  {"2026-01-06 12:00", false}, {"2010-01-06 12:00", true},
     };
     for (const auto& c : cases) {
         const QDateTime moment = QDateTime::fromString(QString::fromLatin1(c.moment),

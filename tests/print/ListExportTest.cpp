@@ -1,5 +1,6 @@
 #include "print/ListExport.h"
 #include "TestSupport.h"
+#include "platform/Clock.h"
 #include "platform/Cp1250.h"
 
 #include <QDir>
@@ -131,6 +132,11 @@ public:
 
 class ExportToFile : public ::testing::Test {
 protected:
+    ExportToFile() {
+        platform::setNoticeResponder([this](const QString& text) { notices << text; });
+    }
+    ~ExportToFile() override { platform::setNoticeResponder({}); }
+    QStringList notices;
     QTemporaryDir dir;
     MessageRecorder messages;
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -153,8 +159,21 @@ TEST_F(ExportToFile, WritesTheChosenFormat) {
         EXPECT_EQ(request.filters, QStringList({"Witryna sieci web (*.html)", "Metastock (*.)",
                                                 "Microsoft Excel (*.xls)"}));
         EXPECT_EQ(request.defaultSuffix, "html");
+        EXPECT_EQ(request.fileName,
+                  "Tytuł " + platform::Now().date().toString(QStringLiteral("yyyy-MM-dd")));
+        // The status bar is told where the file went.
+        EXPECT_EQ(notices.last(), "Zapisano plik: " + QDir::toNativeSeparators(path));
     }
     EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST(ExportFileNames, TheViewAndTheDayWithoutWhatNoFileNameHolds) {
+    const QDate day(2026, 12, 11);
+    EXPECT_EQ(ExportFileName(QStringLiteral("WIG20"), day), "WIG20 2026-12-11");
+    EXPECT_EQ(ExportFileName(QStringLiteral("Historia: a/b\\c*?"), day),
+              "Historia- a-b-c-- 2026-12-11");
+    EXPECT_EQ(ExportFileName(QString(), day), "Eksport 2026-12-11");
+    EXPECT_EQ(ExportFileName(QString(200, QLatin1Char('x')), day).size(), 80 + 11);
 }
 
 TEST_F(ExportToFile, CancelledDialogWritesNothing) {

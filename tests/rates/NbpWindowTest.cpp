@@ -158,7 +158,7 @@ TEST_F(NbpWindow, TodayBeforeElevenShowsYesterdayAndOnAMondayFails) {
 TEST_F(NbpWindow, WeekendsAndFutureDaysAreRefusedWithoutARequest) {
     open(Monday);
     messages.clear();
-    // Alt+P: "&Poprzedni" and "&Pomoc" share the letter; the first button takes it.
+    // Alt+P: "&Poprzedni" keeps the letter it would share with "Pomoc".
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     OpenRecorder opened;

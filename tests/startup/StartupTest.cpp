@@ -58,8 +58,11 @@ TEST_F(StartupTest, FirstStartWithNoFiles) {
         EXPECT_DOUBLE_EQ(form.State.Tax(), 0.25);
         EXPECT_DOUBLE_EQ(form.State.MinTax(), 2.5);
         EXPECT_EQ(form.Timer->interval(), 300000);
-        EXPECT_EQ(form.size(), QSize(1040, 700));
-        EXPECT_EQ(form.pos(), QPoint(0, 0));
+        // The first start: wide enough for every column, in the middle of the screen.
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(form.height(), 700);
+        EXPECT_GT(form.width(), form.ListView->header()->length());
+        EXPECT_EQ(form.geometry().center(), screen.center());
         EXPECT_TRUE(form.State.Net);
         ASSERT_EQ(form.ComboBox->count(), 2);
         EXPECT_EQ(form.ComboBox->itemText(0), QStringLiteral("Moje wszystkie inwestycje"));
@@ -444,7 +447,7 @@ TEST_F(StartupTest, ThingsThatAreNotFilesDoNotHangTheStart) {
         form.FormCreate(false);
         EXPECT_EQ(form.State.DataBase().GetCount(), 0);
         EXPECT_EQ(form.Timer->interval(), 300000);
-        EXPECT_EQ(form.size(), QSize(1040, 700));
+        EXPECT_EQ(form.height(), 700);
     }
     const QStringList texts = messages.texts();
     EXPECT_EQ(texts.filter("tarvset.ini").size(), 1) << texts.join('|').toStdString();

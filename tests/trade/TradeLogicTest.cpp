@@ -617,3 +617,23 @@ TEST_F(TradingTest, FindWalletComparesExactly) {
 }
 
 } // namespace
+
+namespace {
+
+// What the status bar says after a trade, with the Polish form of the count.
+TEST(TradeAnnouncements, SayWhatWasDone) {
+    const QChar nb(0x00A0);
+    LocaleScope locale{QStringLiteral("pl_PL")};
+    EXPECT_EQ(trade::PurchaseDoneText(50, QStringLiteral("PKOBP"), 4505.24),
+              QStringLiteral("Kupiono 50 akcji PKOBP za 4") + nb + QStringLiteral("505,24 zł"));
+    const std::pair<int, const char*> forms[] = {
+        {1, "akcję"},  {2, "akcje"},  {4, "akcje"},  {5, "akcji"},   {12, "akcji"},
+        {14, "akcji"}, {22, "akcje"}, {25, "akcji"}, {112, "akcji"}, {104, "akcje"}};
+    for (const auto& [n, word] : forms)
+        EXPECT_EQ(
+            trade::SaleDoneText(n, QStringLiteral("KGHM"), 97.5),
+            QStringLiteral("Sprzedano %1 %2 KGHM za 97,50 zł").arg(n).arg(QString::fromUtf8(word)))
+            << n;
+}
+
+} // namespace

@@ -65,7 +65,7 @@ TEST_F(SetupTest, ColumnBoxesFollowTheWidthsAndGiveHiddenColumnsTheirWidthBack) 
     EXPECT_TRUE(box(*d, "CheckBox012")->isChecked());
     EXPECT_TRUE(box(*d, "CheckBox2")->isChecked());
     EXPECT_EQ(box(*d, "CheckBox019")->text(), "Numer transakcji");
-    EXPECT_EQ(box(*d, "CheckBox2")->text(), "Wartość obrotów [tys. zł]");
+    EXPECT_EQ(box(*d, "CheckBox2")->text(), "Wartość obrotów [zł]");
 
     QSignalSpy changed(&state, &ProgramState::settingsChanged);
     box(*d, "CheckBox25")->click();  // show "Ilość" again

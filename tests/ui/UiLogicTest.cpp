@@ -140,7 +140,7 @@ TEST(SetupRules, CommissionInTheUsersFormat) {
 TEST(SetupRules, ThemeNamesInTheirOrder) {
     const QStringList names = setup::ThemeNames();
     ASSERT_EQ(names.size(), 9);
-    EXPECT_EQ(names[0], "Domyślny Windows");
+    EXPECT_EQ(names[0], "Domyślny systemowy");
     EXPECT_EQ(names[1], "Ametystowo-karmelowy");
     EXPECT_EQ(names[8], "Kwarcowo-karmelowy");
     EXPECT_EQ(setup::RestoredSections(),
