@@ -1,5 +1,6 @@
 #include "platform/Ui.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <mutex>
 
@@ -35,6 +36,11 @@ bool ConfirmDestructive(const QString& text, Icon icon, const QString& title) {
     request.buttons = Buttons::YesNo;
     request.defaultButton = Answer::No;
     return MessageBox(request) == Answer::Yes;
+}
+
+bool ConfirmOverwrite(const QString& fileName) {
+    return !QFileInfo::exists(fileName) ||
+           ConfirmDestructive(QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"));
 }
 
 Answer MessageBox(const MessageRequest& given) {
