@@ -149,16 +149,19 @@ void Undo(const QString& folder, const SwitchPlan& plan) {
 void Finish(const QString& folder, const SwitchPlan& plan) {
     const QString backup = folder + QLatin1Char('/') + plan.backup;
     const QString previous = folder + QLatin1Char('/') + QLatin1String(PreviousVersionFolder);
+    QString old;
     if (Exists(backup)) {
         struct stat info {};
         if (::stat(Native(folder).constData(), &info) == 0)
             ::chmod(Native(backup).constData(), info.st_mode & 0777);
         if (Exists(previous)) {
             // Out of the way under a work name, removed below (or by the next start).
-            QByteArray old =
+            QByteArray name =
                 Native(folder + QLatin1Char('/') + QLatin1String(WorkFolderPrefix)) + "stara-XXXXXX";
-            if (::mkdtemp(old.data()))
-                Rename(previous, QFile::decodeName(old) + QStringLiteral("/x"));
+            if (::mkdtemp(name.data())) {
+                old = QFile::decodeName(name);
+                Rename(previous, old + QStringLiteral("/x"));
+            }
         }
         // When this fails the replaced files stay under the work name until the next start.
         if (!Exists(previous))
@@ -168,6 +171,8 @@ void Finish(const QString& folder, const SwitchPlan& plan) {
     ::unlink(Native(folder + QLatin1Char('/') + QLatin1String(JournalFile)).constData());
     SyncPath(folder);
     QDir(folder + QLatin1Char('/') + plan.staging).removeRecursively();
+    if (!old.isEmpty())
+        QDir(old).removeRecursively();
 }
 
 QStringList WorkEntries(const QString& folder) {
