@@ -1692,8 +1692,8 @@ void TFormMain::UpdateCheck(bool fromMenu) {
     const feed::UpdateTrigger trigger =
         fromMenu ? feed::UpdateTrigger::Menu : feed::UpdateTrigger::Timer;
     FUpdateCall.cancel(); // a second check replaces the first
-    FUpdateCall = feed::CheckForUpdate(
-        trigger, GetVersion(), this, [this](feed::UpdateQuestion question) {
+    FUpdateCall =
+        feed::CheckForUpdate(trigger, GetVersion(), this, [this](feed::UpdateQuestion question) {
             if (question == feed::UpdateQuestion::None)
                 return; // failures stay silent
             if (platform::MessageBox(feed::UpdateQuestionText(question),

@@ -40,7 +40,8 @@ bool ConfirmDestructive(const QString& text, Icon icon, const QString& title) {
 
 bool ConfirmOverwrite(const QString& fileName) {
     return !QFileInfo::exists(fileName) ||
-           ConfirmDestructive(QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"));
+           ConfirmDestructive(
+               QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"));
 }
 
 Answer MessageBox(const MessageRequest& given) {

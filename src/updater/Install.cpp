@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sodium.h>
 #include <QSet>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <vector>
 

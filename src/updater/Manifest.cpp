@@ -81,10 +81,10 @@ QString CheckFileName(const QString& name) {
 bool IsUserData(const QString& fileName) {
     // The record files, their commit and the settings file, with the names their atomic
     // writes use on the way; and lock files of any kind.
-    static const QStringList names{
-        QStringLiteral("inwestycje.dat"), QStringLiteral("transakcje.dat"),
-        QStringLiteral("portfele.dat"),   QStringLiteral("tarvelio.commit"),
-        QStringLiteral("tarvset.ini")};
+    static const QStringList names{QStringLiteral("inwestycje.dat"),
+                                   QStringLiteral("transakcje.dat"), QStringLiteral("portfele.dat"),
+                                   QStringLiteral("tarvelio.commit"),
+                                   QStringLiteral("tarvset.ini")};
     const QString folded = fileName.toCaseFolded();
     if (folded.endsWith(QLatin1String(".lock")))
         return true;
@@ -232,9 +232,8 @@ QByteArray PublicKeyOf(const QByteArray& secretKeyHex) {
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
     unsigned char again[crypto_sign_SECRETKEYBYTES];
     crypto_sign_ed25519_sk_to_pk(publicKey, secretKey);
-    const bool consistent =
-        crypto_sign_seed_keypair(publicKey, again, secretKey) == 0 &&
-        sodium_memcmp(again, secretKey, sizeof secretKey) == 0;
+    const bool consistent = crypto_sign_seed_keypair(publicKey, again, secretKey) == 0 &&
+                            sodium_memcmp(again, secretKey, sizeof secretKey) == 0;
     sodium_memzero(secretKey, sizeof secretKey);
     sodium_memzero(again, sizeof again);
     if (!consistent)

@@ -156,8 +156,8 @@ void Finish(const QString& folder, const SwitchPlan& plan) {
             ::chmod(Native(backup).constData(), info.st_mode & 0777);
         if (Exists(previous)) {
             // Out of the way under a work name, removed below (or by the next start).
-            QByteArray name =
-                Native(folder + QLatin1Char('/') + QLatin1String(WorkFolderPrefix)) + "stara-XXXXXX";
+            QByteArray name = Native(folder + QLatin1Char('/') + QLatin1String(WorkFolderPrefix)) +
+                              "stara-XXXXXX";
             if (::mkdtemp(name.data())) {
                 old = QFile::decodeName(name);
                 Rename(previous, old + QStringLiteral("/x"));

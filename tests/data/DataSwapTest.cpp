@@ -1,6 +1,6 @@
 #include "data/DataSwap.h"
-#include "data/Records.h"
 #include "TestSupport.h"
+#include "data/Records.h"
 #include "platform/Clock.h"
 #include "state/DataFile.h"
 #include "state/ProgramState.h"
@@ -178,7 +178,8 @@ TEST_F(DataSwapTest, DamagedOrForeignFilesChangeNothing) {
          TDataSwap::Check::Damaged},
         {"a lot's commission +inf", withAmount(20 + 216 + records::Tax, qInf()),
          TDataSwap::Check::Damaged},
-        {"a portfolio's funds NaN", withAmount(20 + 216 * 6 + 272 + records::WalletCapital, qQNaN()),
+        {"a portfolio's funds NaN",
+         withAmount(20 + 216 * 6 + 272 + records::WalletCapital, qQNaN()),
          TDataSwap::Check::Damaged},
         {"a portfolio's start -inf", withAmount(20 + 216 * 6 + records::WalletStart, -qInf()),
          TDataSwap::Check::Damaged},
@@ -248,9 +249,8 @@ TEST_F(DataSwapTest, ExportOntoAnExistingFileAsksFirstWithNoAsTheDefault) {
     messages.clear();
     messages.answerNext(platform::Answer::Yes);
     exportTo(exchange("kopia.bt"));
-    EXPECT_EQ(messages.texts(),
-              QStringList({"Plik o podanej nazwie już istnieje. Czy zastąpić go?",
-                           "Dane zostały pomyślnie zapisane."}));
+    EXPECT_EQ(messages.texts(), QStringList({"Plik o podanej nazwie już istnieje. Czy zastąpić go?",
+                                             "Dane zostały pomyślnie zapisane."}));
     EXPECT_EQ(TDataSwap(exchange("kopia.bt")).Read().check, TDataSwap::Check::Ok);
 }
 

@@ -130,9 +130,8 @@ TEST(UpdateCheck, QuestionsAndTheHandOver) {
 std::optional<UpdateQuestion> Check(UpdateTrigger trigger) {
     QObject context;
     std::optional<UpdateQuestion> question;
-    const platform::HttpCall call =
-        CheckForUpdate(trigger, QStringLiteral("5.8.2015"), &context,
-                       [&](UpdateQuestion q) { question = q; });
+    const platform::HttpCall call = CheckForUpdate(trigger, QStringLiteral("5.8.2015"), &context,
+                                                   [&](UpdateQuestion q) { question = q; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return question.has_value(); }, 10000));
     return question;
 }

@@ -42,7 +42,8 @@ void Step(const char* what, const char* path, const char* other = nullptr) {
             ::close(fd);
         }
     }
-    if (const char* stop = std::getenv("TARVELIO_STOP_BEFORE_STEP"); stop && std::atoi(stop) == step)
+    if (const char* stop = std::getenv("TARVELIO_STOP_BEFORE_STEP");
+        stop && std::atoi(stop) == step)
         ::kill(::getpid(), SIGKILL);
 }
 

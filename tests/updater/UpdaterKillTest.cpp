@@ -50,7 +50,8 @@ Tree Snapshot(const QString& folder) {
 bool Write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 bool Copy(const QString& from, const QString& to, const QByteArray& trailer = {}) {
@@ -108,16 +109,16 @@ protected:
         ASSERT_TRUE(Write(update.filePath("nowe/narzedzia/lista.txt"), "nowy plik\n"));
 
         const QString keyFile = keys.filePath(QStringLiteral("klucz"));
-        const Ran generated = Start(MarketServer::binaryPath(),
-                                    {QStringLiteral("--generate-update-key"), keyFile},
-                                    QProcessEnvironment::systemEnvironment());
+        const Ran generated =
+            Start(MarketServer::binaryPath(), {QStringLiteral("--generate-update-key"), keyFile},
+                  QProcessEnvironment::systemEnvironment());
         ASSERT_EQ(generated.code, 0) << generated.err.toStdString();
         publicKey = generated.out.trimmed();
-        const Ran published = Start(
-            MarketServer::binaryPath(),
-            {QStringLiteral("--publish-update"), update.path(), QStringLiteral("--update-version"),
-             QStringLiteral("5.9.2015"), QStringLiteral("--update-key"), keyFile},
-            QProcessEnvironment::systemEnvironment());
+        const Ran published = Start(MarketServer::binaryPath(),
+                                    {QStringLiteral("--publish-update"), update.path(),
+                                     QStringLiteral("--update-version"), QStringLiteral("5.9.2015"),
+                                     QStringLiteral("--update-key"), keyFile},
+                                    QProcessEnvironment::systemEnvironment());
         ASSERT_EQ(published.code, 0) << published.err.toStdString();
         oldVersion = Snapshot(fixture.path());
     }
@@ -138,7 +139,8 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TARVELIO_WEB_HOST"), host);
         env.insert(QStringLiteral("TARVELIO_UPDATE_HOST"), host);
-        env.insert(QStringLiteral("TARVELIO_TEST_UPDATE_PUBLIC_KEY"), QString::fromLatin1(publicKey));
+        env.insert(QStringLiteral("TARVELIO_TEST_UPDATE_PUBLIC_KEY"),
+                   QString::fromLatin1(publicKey));
         env.remove(QStringLiteral("LD_PRELOAD"));
         return env;
     }

@@ -106,11 +106,21 @@ TEST(UpdaterText, VersionsCompareWhole) {
         const char* b;
         int order; // sign of CompareVersions(a, b)
     } cases[] = {
-        {"5.8.2015", "5.8.2015", 0},  {"5.9.2015", "5.8.2015", 1},  {"5.10.2015", "5.9.2015", 1},
-        {"5.8.2014", "5.8.2015", -1}, {"6.0.2016", "5.8.2015", 1},  {"4.9.2015", "5.8.2015", -1},
-        {"5.8.2016", "5.8.2015", 1},  {"05.08.2015", "5.8.2015", 0}, {"5.8", "5.8.2015", -1},
-        {"5.8.2015", "x", 1},         {"", "", 0},                  {"5.8.2015.1", "5.0.0", -1},
-        {"5.-1.2015", "5.0.0", -1},   {"+5.8.2015", "5.0.0", -1},   {"5.8.1234567", "5.0.0", -1},
+        {"5.8.2015", "5.8.2015", 0},
+        {"5.9.2015", "5.8.2015", 1},
+        {"5.10.2015", "5.9.2015", 1},
+        {"5.8.2014", "5.8.2015", -1},
+        {"6.0.2016", "5.8.2015", 1},
+        {"4.9.2015", "5.8.2015", -1},
+        {"5.8.2016", "5.8.2015", 1},
+        {"05.08.2015", "5.8.2015", 0},
+        {"5.8", "5.8.2015", -1},
+        {"5.8.2015", "x", 1},
+        {"", "", 0},
+        {"5.8.2015.1", "5.0.0", -1},
+        {"5.-1.2015", "5.0.0", -1},
+        {"+5.8.2015", "5.0.0", -1},
+        {"5.8.1234567", "5.0.0", -1},
     };
     for (const auto& c : cases) {
         const int order = CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
@@ -162,19 +172,19 @@ TEST(UpdaterManifest, FileListPairsAndNames) {
     for (const char* name : {"tarvelio", "pomoc/opis.txt", "Żółw ąę.txt", "a..b", "a.b.c",
                              "pomoc/inwestycje.html", "portfele.dat.txt.bak/x", "blokada.lck"})
         EXPECT_TRUE(CheckFileName(QString::fromUtf8(name)).isEmpty()) << name;
-    for (const char* name : {"", "/etc/passwd", "../tarvelio", "a/../../b", "a/./b", "a//b", "a/",
-                             "a\\b", "C:x", "a\tb", "..", ".",
-                             // dot-files and the updater's own folders and files
-                             ".ukryty", "pomoc/.htaccess", ".config/x", ".tarvelio.lock",
-                             ".aktualizacja-abc/tarvelio", ".aktualizacja.dziennik",
-                             "poprzednia-wersja/tarvelio", "poprzednia-wersja"})
+    for (const char* name :
+         {"", "/etc/passwd", "../tarvelio", "a/../../b", "a/./b", "a//b", "a/", "a\\b", "C:x",
+          "a\tb", "..", ".",
+          // dot-files and the updater's own folders and files
+          ".ukryty", "pomoc/.htaccess", ".config/x", ".tarvelio.lock", ".aktualizacja-abc/tarvelio",
+          ".aktualizacja.dziennik", "poprzednia-wersja/tarvelio", "poprzednia-wersja"})
         EXPECT_TRUE(CheckFileName(QString::fromUtf8(name)).startsWith("Niedozwolona nazwa"))
             << name;
     // The user's data, wherever in the folder, whatever the case, and on the way of its writes.
-    for (const char* name : {"inwestycje.dat", "transakcje.dat", "portfele.dat", "tarvset.ini",
-                             "tarvelio.commit", "tarvelio.commit.tmp", "Portfele.DAT",
-                             "dane/portfele.dat", "inwestycje.dat.new", "tarvset.ini.Xa1b2c",
-                             "blokada.lock", "x/y.LOCK"})
+    for (const char* name :
+         {"inwestycje.dat", "transakcje.dat", "portfele.dat", "tarvset.ini", "tarvelio.commit",
+          "tarvelio.commit.tmp", "Portfele.DAT", "dane/portfele.dat", "inwestycje.dat.new",
+          "tarvset.ini.Xa1b2c", "blokada.lock", "x/y.LOCK"})
         EXPECT_EQ(CheckFileName(QString::fromUtf8(name)),
                   QStringLiteral("Plik \"%1\" należy do danych użytkownika i nie może być "
                                  "częścią aktualizacji.")
@@ -303,10 +313,11 @@ TEST_F(InstallTest, ReplacesEveryFileKeepsThePreviousVersionAndExecuteBits) {
 }
 
 TEST_F(InstallTest, TheJournalDescribesTheWholePlan) {
-    SwitchPlan plan{".aktualizacja-abc",
-                    ".aktualizacja-poprzednia-def",
-                    {QStringLiteral("nowe"), QStringLiteral("nowe/pod")},
-                    {{QStringLiteral("tarvelio"), true}, {QStringLiteral("nowe/pod/plik x"), false}}};
+    SwitchPlan plan{
+        ".aktualizacja-abc",
+        ".aktualizacja-poprzednia-def",
+        {QStringLiteral("nowe"), QStringLiteral("nowe/pod")},
+        {{QStringLiteral("tarvelio"), true}, {QStringLiteral("nowe/pod/plik x"), false}}};
     const std::optional<SwitchPlan> read = ParseJournal(WriteJournal(plan));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->staging, plan.staging);
@@ -343,11 +354,11 @@ TEST_F(InstallTest, AStartRemovesTheWorkFoldersOfKilledRunsButNotOfARunningUpdat
     EXPECT_TRUE(RecoverAtStart(folder()).isEmpty());
     auto after = Snapshot(folder());
     after.erase(LockFile);
-    EXPECT_EQ(after, (std::map<std::string, std::string>{
-                         {"dane.txt", kept.at("dane.txt")},
-                         {"pomoc", "folder"},
-                         {"pomoc/stare.txt", kept.at("pomoc/stare.txt")},
-                         {"tarvelio", kept.at("tarvelio")}}));
+    EXPECT_EQ(after,
+              (std::map<std::string, std::string>{{"dane.txt", kept.at("dane.txt")},
+                                                  {"pomoc", "folder"},
+                                                  {"pomoc/stare.txt", kept.at("pomoc/stare.txt")},
+                                                  {"tarvelio", kept.at("tarvelio")}}));
 
     // A journal that cannot be read touches nothing: the work folders may hold the only copy.
     Write(folder() + "/.aktualizacja-poprzednia-abc/tarvelio", "stary program\n");
