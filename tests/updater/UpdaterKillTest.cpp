@@ -2,6 +2,7 @@
 // start of either program in the folder leaves the whole old or the whole new version, and the
 // program starts. The updater and the program run as processes on copies of one installed
 // folder; a preloaded library stops the updater just before its K-th rename or unlink there.
+#include "FolderSnapshot.h"
 #include "MarketServer.h"
 
 #include <QCryptographicHash>
@@ -19,31 +20,10 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 
-// Every entry below a folder with its permissions and the hash of its content, without the
-// updater's lock file (it stays, empty, once an updater has run).
-Tree Snapshot(const QString& folder) {
-    Tree entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const std::string name = root.relativeFilePath(info.filePath()).toStdString();
-        if (name == ".aktualizacja.lock")
-            continue;
-        if (info.isDir()) {
-            entries[name] = "folder";
-            continue;
-        }
-        QFile file(info.filePath());
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-            entries[name] = "(unreadable)";
-            continue;
-        }
-        entries[name] = QByteArray::number(int(info.permissions()), 16).toStdString() + ':' +
-                        hash.result().toHex().toStdString();
-    }
+// The folder without the updater's lock file (it stays, empty, once an updater has run).
+Tree Contents(const QString& folder) {
+    Tree entries = Snapshot(folder);
+    entries.erase(".aktualizacja.lock");
     return entries;
 }
 
@@ -120,7 +100,7 @@ protected:
                                      QStringLiteral("--update-key"), keyFile},
                                     QProcessEnvironment::systemEnvironment());
         ASSERT_EQ(published.code, 0) << published.err.toStdString();
-        oldVersion = Snapshot(fixture.path());
+        oldVersion = Contents(fixture.path());
     }
 
     QString folder() const { return work.filePath(QStringLiteral("program")); }
@@ -131,7 +111,7 @@ protected:
         copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), fixture.path(), folder()});
         ASSERT_TRUE(copy.waitForFinished(60000));
         ASSERT_EQ(copy.exitCode(), 0);
-        ASSERT_EQ(Snapshot(folder()), oldVersion);
+        ASSERT_EQ(Contents(folder()), oldVersion);
     }
 
     QProcessEnvironment Environment(const QString& host) const {
@@ -181,7 +161,7 @@ TEST_F(UpdaterKill, EveryStepOfTheSwitchLeavesAWholeVersionThatStarts) {
     const QString log = work.filePath(QStringLiteral("kroki.txt"));
     const Ran whole = Update(server.address(), 0, log);
     ASSERT_TRUE(whole.finished && !whole.killed && whole.code == 0) << whole.err.toStdString();
-    const Tree newVersion = Snapshot(folder());
+    const Tree newVersion = Contents(folder());
     ASSERT_NE(newVersion, oldVersion);
     for (const auto& [name, what] : newVersion) // no work folder, journal or staging left
         EXPECT_FALSE(name.starts_with(".aktualizacja")) << name;
@@ -217,7 +197,7 @@ TEST_F(UpdaterKill, EveryStepOfTheSwitchLeavesAWholeVersionThatStarts) {
             EXPECT_TRUE(started.err.contains("okno: Nie można zaktualizować programu"))
                 << started.err.toStdString();
         }
-        const Tree after = Snapshot(folder());
+        const Tree after = Contents(folder());
         EXPECT_TRUE(after == oldVersion || after == newVersion)
             << (program ? "after tarvelio" : "after aktualizacja");
         const Ran version = ProgramVersion();

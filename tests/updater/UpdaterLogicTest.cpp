@@ -1,3 +1,4 @@
+#include "FolderSnapshot.h"
 #include "updater/Install.h"
 #include "updater/Manifest.h"
 #include "updater/Switch.h"
@@ -24,29 +25,6 @@ void Write(const QString& path, const QByteArray& bytes, bool executable = false
     file.close();
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
-// Every entry below a folder: files with their bytes and permissions, folders, links.
-std::map<std::string, std::string> Snapshot(const QString& folder) {
-    std::map<std::string, std::string> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const std::string name = root.relativeFilePath(info.filePath()).toStdString();
-        QFile file(info.filePath());
-        if (info.isSymLink())
-            entries[name] = "link:" + info.symLinkTarget().toStdString();
-        else if (info.isDir())
-            entries[name] = "folder";
-        else if (file.open(QIODevice::ReadOnly))
-            entries[name] = QByteArray::number(int(info.permissions()), 16).toStdString() + ':' +
-                            file.readAll().toStdString();
-        else
-            entries[name] = "(unreadable)";
-    }
-    return entries;
 }
 
 ManifestFile Entry(const QString& name, const QByteArray& bytes, bool executable = false) {

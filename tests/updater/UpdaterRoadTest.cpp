@@ -1,3 +1,4 @@
+#include "FolderSnapshot.h"
 #include "LocalHttp.h"
 #include "MarketServer.h"
 #include "updater/Boxes.h"
@@ -45,24 +46,6 @@ void Write(const QString& path, const QByteArray& bytes, bool executable = false
 QByteArray Read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(brak)");
-}
-
-// Every entry below a folder with the bytes and permissions of its files.
-std::map<std::string, std::string> Snapshot(const QString& folder) {
-    std::map<std::string, std::string> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        entries[root.relativeFilePath(info.filePath()).toStdString()] =
-            (info.isSymLink() ? "link:" + info.symLinkTarget().toUtf8()
-             : info.isDir()
-                 ? QByteArray("folder")
-                 : QByteArray::number(int(info.permissions()), 16) + ':' + Read(info.filePath()))
-                .toStdString();
-    }
-    return entries;
 }
 
 // A key pair made as a publisher makes it: tarvelio-serwer --generate-update-key.
@@ -509,9 +492,12 @@ TEST_F(UpdaterRoad, AttacksOnThePublishedUpdate) {
     ASSERT_FALSE(other.publicKey.isEmpty());
     // The user's data lives in the program's folder beside the program.
     const QByteArray userData = "dane użytkownika";
-    Write(program.filePath("inwestycje.dat"), userData);
-    Write(program.filePath("portfele.dat"), userData);
-    Write(program.filePath("tarvset.ini"), userData);
+    const char* const userFiles[] = {"inwestycje.dat", "portfele.dat", "tarvset.ini"};
+    const auto writeUserData = [&] {
+        for (const char* name : userFiles)
+            Write(program.filePath(name), userData);
+    };
+    writeUserData();
     const auto installed = Snapshot(program.path());
     const auto fixture = Snapshot(update.path());
     const QString userDataReason = QStringLiteral("należy do danych użytkownika");
@@ -643,9 +629,7 @@ TEST_F(UpdaterRoad, AttacksOnThePublishedUpdate) {
         QDir(update.path()).removeRecursively();
         QDir().mkpath(program.path());
         SetUp();
-        Write(program.filePath("inwestycje.dat"), userData);
-        Write(program.filePath("portfele.dat"), userData);
-        Write(program.filePath("tarvset.ini"), userData);
+        writeUserData();
         ASSERT_EQ(Snapshot(update.path()), fixture);
         ASSERT_EQ(Snapshot(program.path()), installed);
         for (const auto& [name, bytes] : c.extra)
@@ -696,7 +680,7 @@ TEST_F(UpdaterRoad, AttacksOnThePublishedUpdate) {
         case Expect::Installed:
             ASSERT_TRUE(outcome.koniec) << outcome.error.toStdString();
             EXPECT_EQ(Read(program.filePath("tarvelio")), NewProgram);
-            for (const char* name : {"inwestycje.dat", "portfele.dat", "tarvset.ini"}) {
+            for (const char* name : userFiles) {
                 EXPECT_EQ(Read(program.filePath(name)), userData) << name;
                 EXPECT_FALSE(QFile::exists(program.filePath("poprzednia-wersja/") + name)) << name;
             }
