@@ -26,10 +26,7 @@ int RunUpdater(int argc, char** argv, const QByteArray& publicKeyHex) {
     // A folder where the lock cannot even be created cannot be updated: the download says so.
     FolderLock lock(folder);
     const bool busy = lock.opened() && !lock.acquire(3000);
-    if (lock.held()) {
-        if (const QString error = RecoverFolder(folder); !error.isEmpty())
-            std::fprintf(stderr, "aktualizacja: %s\n", qPrintable(error));
-    }
+    const QString recovery = lock.held() ? RecoverFolder(folder) : QString();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aktualizacja programu"));
@@ -43,6 +40,14 @@ int RunUpdater(int argc, char** argv, const QByteArray& publicKeyHex) {
     if (busy) {
         ShowBox({QStringLiteral("Aktualizacja"),
                  QStringLiteral("Aktualizacja programu jest już w toku."), BoxIcon::Error, false});
+        return 1;
+    }
+    // A folder the recovery could not make whole is not updated further.
+    if (!recovery.isEmpty()) {
+        std::fprintf(stderr, "aktualizacja: %s\n", qPrintable(recovery));
+        ShowBox({QStringLiteral("Aktualizacja"),
+                 recovery + QStringLiteral("\n\rAktualizacja jest niemożliwa."), BoxIcon::Error,
+                 false});
         return 1;
     }
 
