@@ -130,7 +130,11 @@ protected:
     Ran Update(const QString& host, int stopAt, const QString& log) const {
         QProcessEnvironment env = Environment(host);
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STOP_BEFORE_STEP));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+        // Under the address sanitizer the preloaded library comes before its runtime.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                       QStringLiteral("verify_asan_link_order=0"));
         env.insert(QStringLiteral("TARVELIO_STEP_FOLDER"), folder());
         env.insert(QStringLiteral("TARVELIO_STEP_LOG"), log);
         if (stopAt > 0)
