@@ -298,6 +298,8 @@ QString RecoverFolder(const QString& programFolder) {
 }
 
 QString RecoverAtStart(const QString& programFolder) {
+    if (programFolder.isEmpty()) // the executable's folder is unknown: nothing to look at
+        return {};
     const bool journal = Exists(programFolder + QLatin1Char('/') + QLatin1String(JournalFile));
     if (!journal && WorkEntries(programFolder).isEmpty())
         return {};
