@@ -19,7 +19,8 @@ int RunUpdater(int argc, char** argv, const QByteArray& publicKeyHex) {
     // The program's folder: the updater's own, as it is installed beside the program (so a
     // stray current folder never decides what is updated); else the current one.
     QString folder = ExecutableFolder();
-    if (!FindProgram(folder) && !QFileInfo::exists(QDir(folder).filePath(JournalFile)))
+    if (folder.isEmpty() ||
+        (!FindProgram(folder) && !QFileInfo::exists(QDir(folder).filePath(JournalFile))))
         folder = QDir::currentPath();
     // Held for the whole run: one updater at a time, and no start of the main program tidies
     // this run's work folders. A switch a killed run left is finished before anything else.
