@@ -690,17 +690,19 @@ void TFormMain::connectCommands() {
         if (!FLoading)
             showState();
     });
-    // An installed copy is updated by the package manager: no command, no timed check.
-    const bool selfUpdate = feed::SelfUpdateOffered(QCoreApplication::applicationDirPath());
+    // An installed copy is updated by the package manager, and a build without the publisher's
+    // key cannot verify an update: no command, no timed check.
+    const feed::UpdateOffer offer =
+        feed::SelfUpdateOffer(QCoreApplication::applicationDirPath(), feed::BuildUpdateKey());
+    const bool selfUpdate = offer.offered;
     if (!selfUpdate) {
         QAction* update = action(QStringLiteral("Aktualizacjaprogramu1"));
         update->setEnabled(false);
-        update->setStatusTip(
-            QStringLiteral("Program zainstalowany w systemie aktualizuje menedżer pakietów."));
+        update->setStatusTip(offer.statusTip);
     }
     connect(TimerUpDate, &QTimer::timeout, this, [this, selfUpdate] {
         TimerUpDate->stop();
-        if (feed::AutomaticCheckRuns(State.Settings.Update, selfUpdate))
+        if (!FDestroyed && feed::AutomaticCheckRuns(State.Settings.Update, selfUpdate))
             UpdateCheck(false);
     });
 
@@ -881,12 +883,15 @@ void TFormMain::FormActivate() {
                                 QStringLiteral("Pulpit nie ma obszaru powiadomień: ikona programu "
                                                "i dymki alertów nie będą widoczne."));
     TimerAlert->start();
-    TimerUpDate->start();
-    // The tip of the day does not hold the program up: it stays open beside the window.
+    // The tip of the day does not hold the program up: it stays open beside the window. The
+    // timed update question waits until it has closed, so that it never lands on it.
     if (State.Settings.Hint) {
         auto* hint = new TFormHint(State, this);
         hint->setAttribute(Qt::WA_DeleteOnClose);
+        connect(hint, &QObject::destroyed, TimerUpDate, qOverload<>(&QTimer::start));
         hint->show();
+    } else {
+        TimerUpDate->start();
     }
 }
 
@@ -1742,8 +1747,8 @@ void TFormMain::UpdateCheck(bool fromMenu) {
     const feed::UpdateTrigger trigger =
         fromMenu ? feed::UpdateTrigger::Menu : feed::UpdateTrigger::Timer;
     FUpdateCall.cancel(); // a second check replaces the first
-    FUpdateCall = feed::CheckForUpdate(
-        trigger, GetMinorVersion(), this, [this](feed::UpdateQuestion question) {
+    FUpdateCall =
+        feed::CheckForUpdate(trigger, GetVersion(), this, [this](feed::UpdateQuestion question) {
             if (question == feed::UpdateQuestion::None)
                 return; // failures stay silent
             if (platform::MessageBox(feed::UpdateQuestionText(question),

@@ -7,6 +7,7 @@
 #include "state/ProgramState.h"
 #include "state/Version.h"
 #include "ui/Pictures.h"
+#include "updater/Switch.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -61,6 +62,11 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN); // a file size limit fails the write instead of killing us
+    // Before anything else: an update killed in the middle of its switch is finished, so that
+    // this run and the next are one whole version.
+    if (const QString error = updater::RecoverAtStart(updater::ExecutableFolder());
+        !error.isEmpty())
+        std::fprintf(stderr, "tarvelio: %s\n", qPrintable(error));
     // "--version" and "--help" answer before any window, also without a display (the updater
     // reads the version so).
     for (int i = 1; i < argc; ++i) {

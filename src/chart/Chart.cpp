@@ -677,15 +677,8 @@ void TFormChart::ToolButton1Click() {
     const platform::FileAnswer answer = platform::FileDialog(request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return;
-    if (QFileInfo::exists(answer.fileName)) {
-        platform::MessageRequest question;
-        question.text = QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?");
-        question.icon = platform::Icon::Question;
-        question.buttons = platform::Buttons::YesNo;
-        question.defaultButton = platform::Answer::No;
-        if (platform::MessageBox(question) != platform::Answer::Yes)
-            return;
-    }
+    if (!platform::ConfirmOverwrite(answer.fileName))
+        return;
     QByteArray bytes;
     if (answer.filterIndex == 1) {
         bytes = chart::ExportText(*FStore);

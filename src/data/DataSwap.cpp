@@ -1,12 +1,14 @@
 #include "data/DataSwap.h"
 
 #include "data/DataBase.h"
+#include "data/Records.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QtEndian>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -38,6 +40,19 @@ std::optional<QByteArray> readBounded(const QString& path, qint64 maxBytes) {
     return std::move(read.bytes);
 }
 
+constexpr int RecordAmounts[] = {records::Price, records::Investment, records::Tax};
+constexpr int WalletAmounts[] = {records::WalletStart, records::WalletCapital};
+
+// Every amount of every record is a number: NaN or an infinity is no amount any program wrote.
+template <size_t N>
+bool finiteAmounts(const QByteArray& table, int recordSize, const int (&offsets)[N]) {
+    for (qsizetype at = 0; at + recordSize <= table.size(); at += recordSize)
+        for (const int offset : offsets)
+            if (!std::isfinite(records::readDouble(table.constData() + at, offset)))
+                return false;
+    return true;
+}
+
 } // namespace
 
 const QByteArray TDataSwap::Magic = QByteArrayLiteral("K\0R\0B\0T\0");
@@ -47,7 +62,10 @@ TDataSwap::TDataSwap(QString AFileName) : FFileName(std::move(AFileName)) {}
 bool TDataSwap::Plausible(const Content& content) {
     return wholeTable(content.lots.size(), TRecord::Size, MaxLotsBytes) &&
            wholeTable(content.transactions.size(), TRecord::Size, MaxTransactionsBytes) &&
-           wholeTable(content.wallets.size(), TWallet::Size, MaxWalletsBytes);
+           wholeTable(content.wallets.size(), TWallet::Size, MaxWalletsBytes) &&
+           finiteAmounts(content.lots, TRecord::Size, RecordAmounts) &&
+           finiteAmounts(content.transactions, TRecord::Size, RecordAmounts) &&
+           finiteAmounts(content.wallets, TWallet::Size, WalletAmounts);
 }
 
 QByteArray TDataSwap::Pack(const Content& content) {
@@ -86,6 +104,10 @@ TDataSwap::Unpacked TDataSwap::Unpack(const QByteArray& file) {
     result.content.transactions = file.mid(at, sizes[1]);
     at += sizes[1];
     result.content.wallets = file.mid(at, sizes[2]);
+    if (!Plausible(result.content)) {
+        result.content = {};
+        return result;
+    }
     result.check = Check::Ok;
     return result;
 }

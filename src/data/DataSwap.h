@@ -27,7 +27,8 @@ public:
         Ok,
         NotExchangeFile, // unreadable, or does not begin with the magic
         Damaged,         // sizes missing, negative, beyond the file, not whole records, over the
-                         // tables' capacity, or bytes after the last table
+                         // tables' capacity, bytes after the last table, or an amount that is
+                         // NaN or infinite
     };
     struct Unpacked {
         Check check = Check::NotExchangeFile;
@@ -63,7 +64,7 @@ public:
     static QByteArray Pack(const Content& content);
     static Unpacked Unpack(const QByteArray& file);
     // Whether record-file content could come from the database: whole records, at most the
-    // capacity of its table.
+    // capacity of its table, every amount a finite number.
     static bool Plausible(const Content& content);
 
 private:

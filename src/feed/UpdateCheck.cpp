@@ -3,23 +3,21 @@
 #include "feed/Feed.h"
 #include "platform/Folders.h"
 #include "platform/Hosts.h"
+#include "updater/Version.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 namespace feed {
 
-int ParseMinorVersion(const QString& text) {
-    const qsizetype first = text.indexOf(QLatin1Char('.'));
-    if (first < 0)
-        return 0;
-    const qsizetype second = text.indexOf(QLatin1Char('.'), first + 1);
-    if (second < 0)
-        return 0;
-    bool ok = false;
-    const int value = text.mid(first + 1, second - first - 1).toInt(&ok);
-    return ok ? value : 0;
+namespace {
+
+std::optional<QByteArray>& TestUpdateKey() {
+    static std::optional<QByteArray> key;
+    return key;
 }
+
+} // namespace
 
 QString UpdateCheckUrl() {
     return platform::UpdateHost() + QStringLiteral("/update/index.php?program=brenvo-tarvelio");
@@ -29,22 +27,22 @@ QString ChangeHistoryUrl() {
     return platform::WebHost() + QStringLiteral("/brenvo-tarvelio-wersje");
 }
 
-UpdateQuestion EvaluateUpdateAnswer(bool fetched, const QString& answer, int ownMinorVersion,
+UpdateQuestion EvaluateUpdateAnswer(bool fetched, const QString& answer, const QString& ownVersion,
                                     UpdateTrigger trigger) {
     if (!fetched)
         return UpdateQuestion::None;
     const QStringList lines = answer.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (lines.size() >= 2 && ParseMinorVersion(lines.at(1)) > ownMinorVersion)
+    if (lines.size() >= 2 && updater::CompareVersions(lines.at(1), ownVersion) > 0)
         return UpdateQuestion::Newer;
     return trigger == UpdateTrigger::Menu ? UpdateQuestion::Anyway : UpdateQuestion::None;
 }
 
-platform::HttpCall CheckForUpdate(UpdateTrigger trigger, int ownMinorVersion, QObject* context,
-                                  std::function<void(UpdateQuestion)> done) {
+platform::HttpCall CheckForUpdate(UpdateTrigger trigger, const QString& ownVersion,
+                                  QObject* context, std::function<void(UpdateQuestion)> done) {
     return GetAsync(
         UpdateCheckUrl(), context,
-        [trigger, ownMinorVersion, done](const FetchResult& result) {
-            done(EvaluateUpdateAnswer(result.ok, result.text, ownMinorVersion, trigger));
+        [trigger, ownVersion, done](const FetchResult& result) {
+            done(EvaluateUpdateAnswer(result.ok, result.text, ownVersion, trigger));
         },
         64 * 1024);
 }
@@ -65,6 +63,26 @@ QString UpdateQuestionText(UpdateQuestion question) {
 
 bool SelfUpdateOffered(const QString& programFolder) {
     return !platform::IsInstalledCopy(programFolder);
+}
+
+QByteArray BuildUpdateKey() {
+    if (TestUpdateKey())
+        return *TestUpdateKey();
+    return QByteArrayLiteral(TARVELIO_UPDATE_PUBLIC_KEY);
+}
+
+void setBuildUpdateKey(std::optional<QByteArray> key) {
+    TestUpdateKey() = std::move(key);
+}
+
+UpdateOffer SelfUpdateOffer(const QString& programFolder, const QByteArray& publicKey) {
+    if (!SelfUpdateOffered(programFolder))
+        return {false,
+                QStringLiteral("Program zainstalowany w systemie aktualizuje menedżer pakietów.")};
+    if (publicKey.isEmpty())
+        return {false, QStringLiteral("Ta kopia programu została zbudowana bez klucza "
+                                      "aktualizacji i nie może się aktualizować.")};
+    return {true, {}};
 }
 
 QString UpdaterProgram(const QString& programFolder) {

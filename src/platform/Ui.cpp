@@ -1,5 +1,6 @@
 #include "platform/Ui.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <cstdio>
 #include <mutex>
@@ -61,6 +62,12 @@ bool ConfirmDestructive(const QString& text, Icon icon, const QString& title) {
     request.buttons = Buttons::YesNo;
     request.defaultButton = Answer::No;
     return MessageBox(request) == Answer::Yes;
+}
+
+bool ConfirmOverwrite(const QString& fileName) {
+    return !QFileInfo::exists(fileName) ||
+           ConfirmDestructive(
+               QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?"));
 }
 
 Answer MessageBox(const MessageRequest& given) {

@@ -34,6 +34,9 @@ Answer MessageBox(const MessageRequest& request);
 // Enter alone never confirms it. True when the answer was "Tak".
 bool ConfirmDestructive(const QString& text, Icon icon = Icon::Question,
                         const QString& title = QString());
+// Before a file is written over: true when fileName does not exist yet or the user answered
+// "Tak" to "Plik o podanej nazwie już istnieje. Czy zastąpić go?" ("Nie" by default).
+bool ConfirmOverwrite(const QString& fileName);
 void setMessageResponder(MessageResponder responder);
 // A responder for when no one can answer a box (the end after a termination signal): the title
 // and text go to standard error and the box takes its safe answer (OK, No or Cancel).

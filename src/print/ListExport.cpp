@@ -134,9 +134,7 @@ bool ExportListToFile(const TListDescription& list, const QString& title) {
     if (!answer.accepted || answer.fileName.isEmpty())
         return false;
 
-    if (QFileInfo::exists(answer.fileName) &&
-        !platform::ConfirmDestructive(
-            QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?")))
+    if (!platform::ConfirmOverwrite(answer.fileName))
         return false;
 
     TExportFormat format = TExportFormat::Html;

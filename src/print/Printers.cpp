@@ -44,9 +44,7 @@ QString AskPdfFileName(const QString& title) {
     const platform::FileAnswer answer = platform::FileDialog(request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return {};
-    if (QFileInfo::exists(answer.fileName) &&
-        !platform::ConfirmDestructive(
-            QStringLiteral("Plik o podanej nazwie już istnieje. Czy zastąpić go?")))
+    if (!platform::ConfirmOverwrite(answer.fileName))
         return {};
     return answer.fileName;
 }

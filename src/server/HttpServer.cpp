@@ -523,9 +523,11 @@ HttpServer::HttpServer(const QuoteService& quotes) : d(std::make_unique<Impl>())
     server.set_write_timeout(ReadTimeoutSeconds, 0);
     server.set_payload_max_length(4096);
     // The listening socket is kept, to give it a longer queue of waiting connections than
-    // the library's after binding.
+    // the library's after binding. SO_REUSEADDR only, in place of the library's SO_REUSEPORT:
+    // a restart may bind at once, but no other process can share the port.
     server.set_socket_options([this](socket_t sock) {
-        httplib::default_socket_options(sock);
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         d->listener = sock;
     });
     server.set_tcp_nodelay(true); // headers and body go out at once, not 40 ms apart

@@ -1,14 +1,25 @@
 #pragma once
 
-// The test key pair (Ed25519, hex) that tarvelio-serwer signs published updates with. Its
-// public half is the build's default update key, as the local server is the default host. A
-// real release is signed with a key kept off this repository and built with its public half.
+#include <QByteArray>
+#include <QString>
+
+// The publisher's update key file: the Ed25519 secret key (hex, one line) that signs published
+// updates. It is generated on the publisher's machine and never part of the repository; builds
+// carry only its public half (CMake TARVELIO_UPDATE_PUBLIC_KEY).
 namespace market {
 
-inline constexpr char TestUpdateSecretKey[] =
-    "f2fd9bec615a4e0c2ba717f80a02f500952a5af97630244b57dfecf9d4a9bb43"
-    "df8bc81349fc084abc7963d38d330ce53ddccfcdd828b0df9f35615849d46ff9";
-inline constexpr char TestUpdatePublicKey[] =
-    "df8bc81349fc084abc7963d38d330ce53ddccfcdd828b0df9f35615849d46ff9";
+struct UpdateKeyResult {
+    QByteArray publicKeyHex; // empty on failure
+    QString error;           // why not, in Polish
+};
+
+// Writes a new key pair's secret key into path: mode 0600 from the start, written whole and
+// durably under a temporary name, then linked to path, so that an existing file is never
+// replaced (a lost secret key would end every update). Returns the public key.
+UpdateKeyResult GenerateUpdateKey(const QString& path);
+
+// Reads a secret key file: a regular file no one else may read (as ssh asks of its keys),
+// holding one whole, consistent secret key.
+UpdateKeyResult ReadUpdateKey(const QString& path, QByteArray* secretKeyHex);
 
 } // namespace market

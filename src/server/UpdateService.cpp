@@ -103,6 +103,23 @@ QString PublishUpdate(const QString& folder, const QString& version,
     return {};
 }
 
+QString PublishedVersion(const QString& folder, QString* error) {
+    const QString path = QDir(folder).filePath(QLatin1String(ManifestFile));
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("folder aktualizacji %1 nie jest opublikowany (brak %2; "
+                                "tarvelio-serwer --publish-update)")
+                     .arg(folder, QLatin1String(ManifestFile));
+        return {};
+    }
+    const updater::Checked<updater::Manifest> manifest =
+        updater::ParseManifest(ReadAll(path, updater::MaxManifestBytes));
+    if (!manifest) {
+        *error = QStringLiteral("niepoprawny opis aktualizacji: ") + path;
+        return {};
+    }
+    return manifest.value->version;
+}
+
 UpdateService::UpdateService(const QString& folder, const QString& version)
     : FFolder(folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath()),
       FVersion(version) {}

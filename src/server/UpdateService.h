@@ -43,9 +43,14 @@ private:
 QStringList UpdateFiles(const QString& folder);
 
 // Writes the signed manifest of every file of the folder (name, size, SHA-256, execute bit)
-// and its signature into the folder. Empty on success, else what went wrong.
+// and its signature into the folder. Refuses a folder holding anything an update may not
+// carry (user data, dot-files, the updater's folders). Empty on success, else what went wrong.
 QString PublishUpdate(const QString& folder, const QString& version,
                       const QByteArray& secretKeyHex);
+
+// The version of the signed manifest in a published update folder; empty, with the reason in
+// error, when the folder holds no readable manifest.
+QString PublishedVersion(const QString& folder, QString* error);
 
 // "/polaczenie.php": "1".
 Reply ConnectivityPage();

@@ -60,16 +60,27 @@ int main(int argc, char** argv) {
         QStringLiteral("folder"));
     const QCommandLineOption updateVersionOption(
         QStringLiteral("update-version"),
-        QStringLiteral("Najnowsza wersja programu podawana przez serwer aktualizacji "
-                       "(domyślnie 5.8.2015)."),
-        QStringLiteral("wersja"), QStringLiteral("5.8.2015"));
+        QStringLiteral("Najnowsza wersja programu podawana przez serwer aktualizacji; z "
+                       "--update-dir równa wersji opublikowanej aktualizacji (domyślnie ona, bez "
+                       "--update-dir 5.8.2015)."),
+        QStringLiteral("wersja"));
     const QCommandLineOption publishOption(
         QStringLiteral("publish-update"),
-        QStringLiteral("Zapisuje w folderze podpisany opis aktualizacji (testowym kluczem) "
-                       "i kończy pracę."),
+        QStringLiteral("Zapisuje w folderze opis aktualizacji w wersji --update-version "
+                       "podpisany kluczem z --update-key i kończy pracę."),
         QStringLiteral("folder"));
-    parser.addOptions(
-        {portOption, seedOption, clockOption, updateDirOption, updateVersionOption, publishOption});
+    const QCommandLineOption updateKeyOption(
+        QStringLiteral("update-key"),
+        QStringLiteral("Plik klucza prywatnego, którym --publish-update podpisuje aktualizację."),
+        QStringLiteral("plik"));
+    const QCommandLineOption generateKeyOption(
+        QStringLiteral("generate-update-key"),
+        QStringLiteral("Tworzy nową parę kluczy aktualizacji: klucz prywatny zapisuje w nowym "
+                       "pliku (uprawnienia 600), wypisuje klucz publiczny (wartość ustawienia "
+                       "CMake TARVELIO_UPDATE_PUBLIC_KEY) i kończy pracę."),
+        QStringLiteral("plik"));
+    parser.addOptions({portOption, seedOption, clockOption, updateDirOption, updateVersionOption,
+                       publishOption, updateKeyOption, generateKeyOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         Fail((unknown.isEmpty() ? parser.errorText()
@@ -90,16 +101,44 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const QString updateVersion = parser.value(updateVersionOption);
-    if (!QRegularExpression(QStringLiteral("^\\d{1,6}\\.\\d{1,6}\\.\\d{1,6}$"))
+    if (parser.isSet(generateKeyOption)) {
+        const market::UpdateKeyResult key =
+            market::GenerateUpdateKey(parser.value(generateKeyOption));
+        if (!key.error.isEmpty()) {
+            Fail(QStringLiteral("nie utworzono klucza: ") + key.error);
+            return 1;
+        }
+        std::printf("%s\n", key.publicKeyHex.constData());
+        std::fprintf(stderr,
+                     "tarvelio-serwer: klucz prywatny zapisano w %s; trzymaj go poza "
+                     "repozytorium. Program buduj z -DTARVELIO_UPDATE_PUBLIC_KEY=%s\n",
+                     qPrintable(parser.value(generateKeyOption)), key.publicKeyHex.constData());
+        return 0;
+    }
+    QString updateVersion = parser.value(updateVersionOption);
+    if (parser.isSet(updateVersionOption) &&
+        !QRegularExpression(QStringLiteral("^\\d{1,6}\\.\\d{1,6}\\.\\d{1,6}$"))
              .match(updateVersion)
              .hasMatch()) {
         Fail(QStringLiteral("niepoprawna wersja (wymagana postać 5.9.2015): ") + updateVersion);
         return 2;
     }
     if (parser.isSet(publishOption)) {
-        const QString error = market::PublishUpdate(parser.value(publishOption), updateVersion,
-                                                    market::TestUpdateSecretKey);
+        if (!parser.isSet(updateKeyOption) || !parser.isSet(updateVersionOption)) {
+            Fail(QStringLiteral("--publish-update wymaga --update-version WERSJA i --update-key "
+                                "PLIK (klucz z --generate-update-key)"));
+            return 2;
+        }
+        QByteArray secretKey;
+        const market::UpdateKeyResult key =
+            market::ReadUpdateKey(parser.value(updateKeyOption), &secretKey);
+        if (!key.error.isEmpty()) {
+            Fail(QStringLiteral("nie opublikowano aktualizacji: ") + key.error);
+            return 1;
+        }
+        const QString error =
+            market::PublishUpdate(parser.value(publishOption), updateVersion, secretKey);
+        secretKey.fill('0');
         if (!error.isEmpty()) {
             Fail(QStringLiteral("nie opublikowano aktualizacji: ") + error);
             return 1;
@@ -107,10 +146,28 @@ int main(int argc, char** argv) {
         return 0;
     }
     const QString updateDir = parser.value(updateDirOption);
-    if (parser.isSet(updateDirOption) && !QFileInfo(updateDir).isDir()) {
-        Fail(QStringLiteral("brak folderu aktualizacji: ") + updateDir);
-        return 2;
+    if (parser.isSet(updateDirOption)) {
+        if (!QFileInfo(updateDir).isDir()) {
+            Fail(QStringLiteral("brak folderu aktualizacji: ") + updateDir);
+            return 2;
+        }
+        // The version answer must name the version the signed manifest installs.
+        QString error;
+        const QString published = market::PublishedVersion(updateDir, &error);
+        if (published.isEmpty()) {
+            Fail(error);
+            return 2;
+        }
+        if (parser.isSet(updateVersionOption) && updateVersion != published) {
+            Fail(QStringLiteral("--update-version %1 różni się od wersji %2 w podpisanym opisie "
+                                "aktualizacji")
+                     .arg(updateVersion, published));
+            return 2;
+        }
+        updateVersion = published;
     }
+    if (updateVersion.isEmpty())
+        updateVersion = QStringLiteral("5.8.2015");
 
     bool ok = false;
     const int port = parser.value(portOption).toInt(&ok);

@@ -26,7 +26,8 @@ void openFailed() {
 
 void ExportCommand(ProgramState& state) {
     const platform::FileAnswer answer = platform::FileDialog(fileRequest(true));
-    if (!answer.accepted || answer.fileName.isEmpty())
+    if (!answer.accepted || answer.fileName.isEmpty() ||
+        !platform::ConfirmOverwrite(answer.fileName))
         return;
     // The record files are what is exported: when the last save of the database failed they
     // are not the data the user sees, and exporting them would report a stale copy as saved.

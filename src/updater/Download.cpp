@@ -167,8 +167,8 @@ void TPobieranie::requestSignature() {
                     CheckUpdate(FListText, FManifestBytes, body, FPublicKey, KodAplikacji);
                 if (!manifest)
                     return fail(manifest.error);
-                if (!FInstalledVersion.isEmpty() && ParseMinorVersion(manifest.value->version) <
-                                                        ParseMinorVersion(FInstalledVersion))
+                if (!FInstalledVersion.isEmpty() &&
+                    CompareVersions(manifest.value->version, FInstalledVersion) < 0)
                     return fail(QStringLiteral("Aktualizacja zawiera starszą wersję programu (%1) "
                                                "niż zainstalowana (%2).")
                                     .arg(manifest.value->version, FInstalledVersion));

@@ -134,6 +134,10 @@ TfAktualizacja::~TfAktualizacja() {
 }
 
 void TfAktualizacja::FormCreate() {
+    // Without the publisher's public key no update can be verified, so none is installed.
+    if (FPublicKey.isEmpty())
+        return end(QStringLiteral("Aktualizacja jest niemożliwa: ta kopia programu została "
+                                  "zbudowana bez klucza aktualizacji."));
     // Online only when the connectivity page answers exactly "1".
     GetText(
         FManager, WebHost() + QLatin1String(ConnectivityPath), this,
@@ -220,7 +224,17 @@ void TfAktualizacja::startDownload() {
 void TfAktualizacja::end(const QString& message) {
     if (!message.isEmpty())
         ShowBox({BoxTitle, message, BoxIcon::Error, false});
+    restartProgram();
     emit ended();
+}
+
+void TfAktualizacja::restartProgram() {
+    // The program ended itself for this update ("questionoff"): when no update took its place,
+    // it comes back as it was.
+    if (FArguments.value(0) != QLatin1String("questionoff"))
+        return;
+    if (const KnownProgram* program = FindProgram(FProgramFolder))
+        RunFile(QDir(FProgramFolder).filePath(program->executable), {}, FProgramFolder);
 }
 
 void TfAktualizacja::showEvent(QShowEvent* event) {
@@ -234,10 +248,8 @@ void TfAktualizacja::showEvent(QShowEvent* event) {
 void TfAktualizacja::closeEvent(QCloseEvent* event) {
     if (FPobieranie && !FPobieranie->Koniec) {
         FPobieranie->cancel(); // nothing is replaced; the staging folder goes
-        // The program ended itself for this update: with the box ticked it comes back as it was.
-        if (FArguments.value(0) == QLatin1String("questionoff") && ChB_Uruchom->isChecked() &&
-            !FExecutable.isEmpty())
-            RunFile(FExecutable, {}, FProgramFolder);
+        if (ChB_Uruchom->isChecked())
+            restartProgram();
     }
     event->accept();
 }

@@ -31,7 +31,8 @@ public:
     QString staraWersja() const { return FStaraWersja; }
 
 signals:
-    // The updater ends without its window: a refusal or "No" before the download.
+    // The updater ends without its window: a refusal or "No" before the download. A program
+    // that handed over ("questionoff") has been started again.
     void ended();
 
 protected:
@@ -49,6 +50,7 @@ private:
     void PrzyciskClick();
     void finish();
     void end(const QString& message);
+    void restartProgram();
 
     const QString FProgramFolder;
     const QStringList FArguments;

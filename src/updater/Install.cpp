@@ -3,20 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
+#include <QSet>
 #include <sodium.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <vector>
 
 namespace updater {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path Native(const QString& path) {
-    return fs::path(QFile::encodeName(path).toStdString());
-}
 
 enum class Kind { Missing, File, Folder, Link, Other };
 
@@ -31,12 +24,6 @@ Kind KindOf(const QString& path) {
     if (S_ISREG(info.st_mode))
         return Kind::File;
     return Kind::Other;
-}
-
-bool Rename(const QString& from, const QString& to) {
-    std::error_code error;
-    fs::rename(Native(from), Native(to), error);
-    return !error;
 }
 
 // Creates the missing folders of path's parent below base; records each one created.
@@ -64,11 +51,9 @@ QString Cannot(const QString& name) {
 QString CheckTargets(const QString& programFolder, const Manifest& manifest) {
     const QString refused = QStringLiteral("Niedozwolona nazwa pliku w aktualizacji: \"%1\".");
     for (const ManifestFile& file : manifest.files) {
+        if (const QString error = CheckFileName(file.name); !error.isEmpty())
+            return error;
         const QStringList parts = file.name.split(QLatin1Char('/'));
-        const QString first = parts.first();
-        if (first == QLatin1String(PreviousVersionFolder) ||
-            first.startsWith(QLatin1String(WorkFolderPrefix)))
-            return refused.arg(file.name);
         QString path = programFolder;
         for (qsizetype i = 0; i < parts.size(); ++i) {
             path += QLatin1Char('/') + parts.at(i);
@@ -128,96 +113,49 @@ QString VerifyStaged(const QString& stagingFolder, const Manifest& manifest) {
 
 QString InstallStaged(const QString& programFolder, const QString& stagingFolder,
                       const Manifest& manifest, int failAtMove) {
-    // Each step remembers what it did, so that a failure can undo it.
-    struct Step {
-        QString target, staged, previous;
-        bool movedOut = false;
-        bool movedIn = false;
-    };
-    std::vector<Step> steps;
-    std::vector<QString> created; // folders made in the program's folder and the backup
-    int moves = 0;
-    const auto move = [&](const QString& from, const QString& to) {
-        return moves++ != failAtMove && Rename(from, to);
-    };
-
+    const QDir root(programFolder);
+    SwitchPlan plan;
+    plan.staging = root.relativeFilePath(stagingFolder);
     QTemporaryDir backup(programFolder + QLatin1Char('/') + QLatin1String(WorkFolderPrefix) +
                          QStringLiteral("poprzednia-XXXXXX"));
-    QString error;
     if (!backup.isValid())
-        error = QStringLiteral("Nie można utworzyć folderu na poprzednią wersję programu.");
+        return QStringLiteral("Nie można utworzyć folderu na poprzednią wersję programu.");
+    plan.backup = root.relativeFilePath(backup.path());
 
+    QSet<QString> stagedFolders{stagingFolder};
     for (const ManifestFile& file : manifest.files) {
-        if (!error.isEmpty())
-            break;
-        Step step;
-        step.target = programFolder + QLatin1Char('/') + file.name;
-        step.staged = stagingFolder + QLatin1Char('/') + file.name;
-        step.previous = backup.path() + QLatin1Char('/') + file.name;
-        const Kind kind = KindOf(step.target);
-        if (kind != Kind::Missing && kind != Kind::File) {
-            error = Cannot(file.name);
-            break;
-        }
+        const QString target = programFolder + QLatin1Char('/') + file.name;
+        const QString staged = stagingFolder + QLatin1Char('/') + file.name;
+        const Kind kind = KindOf(target);
+        if (kind != Kind::Missing && kind != Kind::File)
+            return Cannot(file.name);
         // Permissions: those of the replaced file (or rw-r--r--), plus execute where asked.
         QFileDevice::Permissions permissions =
-            kind == Kind::File ? QFile::permissions(step.target)
+            kind == Kind::File ? QFile::permissions(target)
                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (file.executable)
             permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        if (!QFile::setPermissions(step.staged, permissions)) {
-            error = Cannot(file.name);
-            break;
+        if (!QFile::setPermissions(staged, permissions) || !SyncPath(staged))
+            return Cannot(file.name);
+        plan.files.push_back({file.name, kind == Kind::File});
+        // The folders on the way that are missing, parents first, each once.
+        const QStringList parts = file.name.split(QLatin1Char('/'));
+        QString relative;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            relative += (i ? QStringLiteral("/") : QString()) + parts.at(i);
+            if (KindOf(programFolder + QLatin1Char('/') + relative) == Kind::Missing &&
+                !plan.folders.contains(relative))
+                plan.folders << relative;
+            stagedFolders.insert(stagingFolder + QLatin1Char('/') + relative);
         }
-        if (!MakeParents(programFolder, file.name, created)) {
-            error = Cannot(file.name);
-            break;
-        }
-        steps.push_back(step);
-        Step& current = steps.back();
-        if (kind == Kind::File) {
-            std::vector<QString> backupFolders; // inside the backup: removed with it
-            if (!MakeParents(backup.path(), file.name, backupFolders) ||
-                !move(current.target, current.previous)) {
-                error = Cannot(file.name);
-                break;
-            }
-            current.movedOut = true;
-        }
-        if (!move(current.staged, current.target)) {
-            error = Cannot(file.name);
-            break;
-        }
-        current.movedIn = true;
     }
-
-    if (!error.isEmpty()) {
-        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-            if (step->movedIn)
-                Rename(step->target, step->staged);
-            if (step->movedOut)
-                Rename(step->previous, step->target);
-        }
-        for (auto folder = created.rbegin(); folder != created.rend(); ++folder)
-            QDir().rmdir(*folder);
-        return error;
-    }
-
-    // Every file is in place: the replaced ones become the previous version.
-    const QString previous =
-        programFolder + QLatin1Char('/') + QLatin1String(PreviousVersionFolder);
-    if (KindOf(previous) == Kind::Folder) {
-        QTemporaryDir old(programFolder + QLatin1Char('/') + QLatin1String(WorkFolderPrefix) +
-                          QStringLiteral("stara-XXXXXX"));
-        if (old.isValid() && Rename(previous, old.path() + QStringLiteral("/x")))
-            QDir(old.path()).removeRecursively();
-    }
-    // When the rename fails the replaced files stay under the work name rather than be lost.
-    backup.setAutoRemove(false);
-    if (KindOf(previous) == Kind::Missing && Rename(backup.path(), previous))
-        QFile::setPermissions(previous, QFile::permissions(programFolder));
-    return {};
+    // The staged files and their folders are on disk before the journal names them.
+    for (const QString& folder : stagedFolders)
+        if (!SyncPath(folder))
+            return QStringLiteral("Nie można zapisać pobranych plików na dysku.");
+    backup.setAutoRemove(false); // the switch owns it now
+    return RunSwitch(programFolder, plan, failAtMove);
 }
 
 } // namespace updater

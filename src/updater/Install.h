@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/Manifest.h"
+#include "updater/Switch.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -8,15 +9,10 @@
 #include <memory>
 
 // Putting a downloaded update in place all or nothing: the files are downloaded into a staging
-// folder inside the program's folder, checked against the signed manifest and only then moved
-// into place by rename. The replaced files are kept as the previous version; a failure during
-// the move puts every file back.
+// folder inside the program's folder, checked against the signed manifest, made durable and
+// only then switched into place through a journal (Switch.h). The replaced files are kept as
+// the previous version; a failure during the switch puts every file back.
 namespace updater {
-
-// The folder in the program's folder that keeps the files the last update replaced.
-inline constexpr char PreviousVersionFolder[] = "poprzednia-wersja";
-// Staging and work folders of the updater start with this name.
-inline constexpr char WorkFolderPrefix[] = ".aktualizacja-";
 
 // Empty when every file of the manifest can be put in its place in the program's folder: no
 // symbolic link and no plain file on the way, the target is not a folder or link, and no name
@@ -40,10 +36,10 @@ private:
 // Empty when each staged file has exactly the manifest's size and SHA-256; else the reason.
 QString VerifyStaged(const QString& stagingFolder, const Manifest& manifest);
 
-// Moves the verified staged files into the program's folder. Each replaced file first goes to
-// a new previous-version folder, which becomes PreviousVersionFolder when every move has
-// succeeded. On any failure every move done so far is undone in reverse order and the reason
-// is returned; the folder is as before. A file marked executable, or replacing an executable,
+// Switches the verified staged files into the program's folder (RunSwitch): each replaced
+// file goes to a new previous-version folder, which becomes PreviousVersionFolder when every
+// move has succeeded. On any failure every move done so far is undone and the reason is
+// returned; the folder is as before. A file marked executable, or replacing an executable,
 // gets the execute bits. failAtMove (tests only) makes that move (counting from 0) fail.
 QString InstallStaged(const QString& programFolder, const QString& stagingFolder,
                       const Manifest& manifest, int failAtMove = -1);

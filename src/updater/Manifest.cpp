@@ -1,5 +1,6 @@
 #include "updater/Manifest.h"
 
+#include "updater/Switch.h"
 #include "updater/Utils.h"
 
 #include <QSet>
@@ -58,12 +59,39 @@ QString CheckFileName(const QString& name) {
             c.isSurrogate() || c.category() == QChar::Other_NotAssigned)
             return refused.arg(QString(name.left(80)).replace(c, QLatin1Char('?')));
     }
-    for (const QString& part : name.split(QLatin1Char('/'))) {
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
             part.size() > 255)
             return refused.arg(name.left(80));
+        // Dot-files and dot-folders: the updater's work folders, journal and lock, the main
+        // program's lock, and whatever else a user keeps hidden.
+        if (part.startsWith(QLatin1Char('.')))
+            return refused.arg(name.left(80));
     }
+    if (parts.first() == QLatin1String(PreviousVersionFolder))
+        return refused.arg(name.left(80));
+    if (IsUserData(parts.last()))
+        return QStringLiteral("Plik \"%1\" należy do danych użytkownika i nie może być częścią "
+                              "aktualizacji.")
+            .arg(name.left(80));
     return {};
+}
+
+bool IsUserData(const QString& fileName) {
+    // The record files, their commit and the settings file, with the names their atomic
+    // writes use on the way; and lock files of any kind.
+    static const QStringList names{QStringLiteral("inwestycje.dat"),
+                                   QStringLiteral("transakcje.dat"), QStringLiteral("portfele.dat"),
+                                   QStringLiteral("tarvelio.commit"),
+                                   QStringLiteral("tarvset.ini")};
+    const QString folded = fileName.toCaseFolded();
+    if (folded.endsWith(QLatin1String(".lock")))
+        return true;
+    for (const QString& known : names)
+        if (folded == known || folded.startsWith(known + QLatin1Char('.')))
+            return true;
+    return false;
 }
 
 Checked<std::vector<ListedFile>> ParseFileList(const QString& text) {
@@ -117,6 +145,8 @@ Checked<Manifest> ParseManifest(const QByteArray& bytes) {
     Manifest manifest;
     manifest.program = lines.at(1).mid(8);
     manifest.version = lines.at(2).mid(8);
+    if (!ParseVersion(manifest.version))
+        return Refuse<Manifest>(BadManifest());
     qint64 total = 0;
     for (qsizetype i = 3; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
@@ -178,6 +208,37 @@ QByteArray Sign(const QByteArray& message, const QByteArray& secretKeyHex) {
                          size_t(message.size()), key);
     sodium_memzero(key, sizeof key);
     return QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toHex();
+}
+
+KeyPair GenerateKeyPair() {
+    if (sodium_init() < 0)
+        return {};
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(publicKey, secretKey);
+    KeyPair pair{QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toHex(),
+                 QByteArray(reinterpret_cast<const char*>(secretKey), sizeof secretKey).toHex()};
+    sodium_memzero(secretKey, sizeof secretKey);
+    return pair;
+}
+
+QByteArray PublicKeyOf(const QByteArray& secretKeyHex) {
+    if (sodium_init() < 0)
+        return {};
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    if (!FromHex(secretKeyHex.trimmed(), secretKey, sizeof secretKey))
+        return {};
+    // The secret key is the seed followed by its public key: both halves must agree.
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char again[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_ed25519_sk_to_pk(publicKey, secretKey);
+    const bool consistent = crypto_sign_seed_keypair(publicKey, again, secretKey) == 0 &&
+                            sodium_memcmp(again, secretKey, sizeof secretKey) == 0;
+    sodium_memzero(secretKey, sizeof secretKey);
+    sodium_memzero(again, sizeof again);
+    if (!consistent)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toHex();
 }
 
 QByteArray BuildPublicKey() {

@@ -47,9 +47,15 @@ template <typename T> struct Checked {
 // an odd line count, a count that is not a number, too many files or too many bytes.
 Checked<std::vector<ListedFile>> ParseFileList(const QString& text);
 
-// Empty when the name is a plain relative path ("a.txt", "dir/b.txt"); otherwise why not:
-// absolute, "..", ".", empty parts, backslashes, control characters, over-long names.
+// Empty when the name may be a file of an update: a plain relative path ("a.txt",
+// "dir/b.txt") that is no user data; otherwise why not: absolute, "..", ".", empty parts,
+// backslashes, control characters, over-long names, any part starting with "." (dot-files,
+// the updater's work folders, lock files), the previous-version folder, or user data.
 QString CheckFileName(const QString& name);
+// Whether a file name (without folder) is the user's data, never part of an update: the
+// record files and their commit, tarvset.ini (each also with a suffix of its atomic writes)
+// and lock files.
+bool IsUserData(const QString& fileName);
 
 // The manifest text (UTF-8):
 //   tarvelio-manifest 1
@@ -64,7 +70,17 @@ bool VerifySignature(const QByteArray& message, const QByteArray& signatureHex,
                      const QByteArray& publicKeyHex);
 QByteArray Sign(const QByteArray& message, const QByteArray& secretKeyHex); // hex; empty on error
 
-// The build's public key (hex).
+// A new Ed25519 key pair (hex): the publisher keeps the secret key, builds carry the public key.
+struct KeyPair {
+    QByteArray publicKeyHex;
+    QByteArray secretKeyHex;
+};
+KeyPair GenerateKeyPair();
+// The public half of a secret key (hex); empty when it is no whole, consistent secret key.
+QByteArray PublicKeyOf(const QByteArray& secretKeyHex);
+
+// The build's public key (hex; CMake TARVELIO_UPDATE_PUBLIC_KEY). Empty: the build has none,
+// and updating is disabled.
 QByteArray BuildPublicKey();
 
 // Everything the server sent, checked together: the signature over the manifest, the program

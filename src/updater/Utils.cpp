@@ -156,7 +156,7 @@ bool ShouldAskAnyway(const QStringList& arguments, const QStringList& answerLine
         return false;
     if (answerLines.size() < 2)
         return false;
-    return ParseMinorVersion(answerLines.at(1)) <= ParseMinorVersion(installedVersion);
+    return CompareVersions(answerLines.at(1), installedVersion) <= 0;
 }
 
 } // namespace updater

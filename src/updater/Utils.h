@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/Version.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -50,7 +52,7 @@ const std::vector<KnownProgram>& KnownPrograms();
 const KnownProgram* FindProgram(const QString& folder);
 
 // What the start decides from the version answer: ask "update anyway?" only without
-// "questionoff", with an answer of two lines or more whose version is not newer.
+// "questionoff", with an answer of two lines or more whose whole version is not newer.
 bool ShouldAskAnyway(const QStringList& arguments, const QStringList& answerLines,
                      const QString& installedVersion);
 

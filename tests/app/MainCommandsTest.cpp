@@ -5,6 +5,7 @@
 #include "app/FormMain.h"
 #include "chart/Chart.h"
 #include "data/DataBase.h"
+#include "feed/UpdateCheck.h"
 #include "platform/IniFile.h"
 #include "ui/TableView.h"
 
@@ -37,6 +38,12 @@ private:
 
 class MainCommands : public ::testing::Test {
 protected:
+    // A build with the publisher's key offers updating; the test build has none of its own.
+    void SetUp() override { feed::setBuildUpdateKey(QByteArray(64, 'a')); }
+    void TearDown() override {
+        form.reset();
+        feed::setBuildUpdateKey(std::nullopt);
+    }
     void open() {
         form = std::make_unique<TFormMain>(state);
         form->FormCreate(false);
@@ -115,6 +122,59 @@ TEST_F(MainCommands, RefusingTheUpdateKeepsTheProgramRunning) {
     EXPECT_TRUE(opened.targets.isEmpty());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(state.Net);
+}
+
+TEST_F(MainCommands, ABuildWithoutTheKeyOffersNoUpdateAndChecksNothing) {
+    MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
+                        {QStringLiteral("--update-version"), QStringLiteral("5.9.2015")});
+    ASSERT_TRUE(server.started());
+    HostScope update("TARVELIO_UPDATE_HOST", server.address());
+    feed::setBuildUpdateKey(QByteArray());
+    open();
+    state.Settings.Hint = false;
+    state.Settings.Update = true;
+    form->show();
+    QAction* command = form->action(QStringLiteral("Aktualizacjaprogramu1"));
+    EXPECT_FALSE(command->isEnabled());
+    EXPECT_EQ(command->statusTip(), QStringLiteral("Ta kopia programu została zbudowana bez "
+                                                   "klucza aktualizacji i nie może się "
+                                                   "aktualizować."));
+    command->trigger();
+    // The timed check fires and asks nothing: a newer version is there, but not offered.
+    form->FormActivate();
+    ASSERT_TRUE(form->TimerUpDate->isActive());
+    form->TimerUpDate->start(1);
+    QTest::qWait(1500);
+    EXPECT_FALSE(form->TimerUpDate->isActive()); // it fired
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(opened.targets.isEmpty());
+}
+
+// The timed check starts only when the tip of the day has closed, so that its question never
+// lands on the tip.
+TEST_F(MainCommands, TheTimedUpdateQuestionComesAfterTheTipOfTheDay) {
+    MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
+                        {QStringLiteral("--update-version"), QStringLiteral("5.9.2015")});
+    ASSERT_TRUE(server.started());
+    HostScope update("TARVELIO_UPDATE_HOST", server.address());
+    open();
+    state.Settings.Hint = true;
+    state.Settings.Update = true;
+    form->show();
+    form->FormActivate();
+    QWidget* tip = form->findChild<QWidget*>(QStringLiteral("FormHint"));
+    ASSERT_TRUE(tip && tip->isVisible());
+    EXPECT_FALSE(form->TimerUpDate->isActive());
+    QTest::qWait(2500); // longer than the timer's 2000 ms
+    EXPECT_TRUE(messages.shown().empty());
+    messages.answerNext(platform::Answer::No);
+    tip->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown().empty(); }, 10000));
+    EXPECT_EQ(messages.shown()[0].title, QStringLiteral("Aktualizacja programu"));
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Dostępna jest nowsza wersja programu.\n\r"
+                                                       "Czy chcesz zaktualizować program?"));
+    EXPECT_TRUE(form->findChildren<QWidget*>(QStringLiteral("FormHint")).isEmpty());
+    EXPECT_TRUE(opened.targets.isEmpty());
 }
 
 TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {

@@ -1,5 +1,6 @@
 #include "data/DataSwap.h"
 #include "TestSupport.h"
+#include "data/Records.h"
 #include "platform/Clock.h"
 #include "state/DataFile.h"
 #include "state/ProgramState.h"
@@ -141,6 +142,11 @@ TEST_F(DataSwapTest, DamagedOrForeignFilesChangeNothing) {
         qToLittleEndian<qint32>(size, bytes.data() + 8 + 4 * field);
         return bytes;
     };
+    auto withAmount = [&](int at, double value) {
+        QByteArray bytes = good;
+        records::writeDouble(bytes.data(), at, value);
+        return bytes;
+    };
     const struct {
         const char* what;
         QByteArray bytes;
@@ -167,6 +173,16 @@ TEST_F(DataSwapTest, DamagedOrForeignFilesChangeNothing) {
          }(),
          TDataSwap::Check::Damaged},
         {"bytes after the last table", good + "zz", TDataSwap::Check::Damaged},
+        {"a lot's price NaN", withAmount(20 + records::Price, qQNaN()), TDataSwap::Check::Damaged},
+        {"a sale's amount -inf", withAmount(20 + 216 * 2 + 216 * 3 + records::Investment, -qInf()),
+         TDataSwap::Check::Damaged},
+        {"a lot's commission +inf", withAmount(20 + 216 + records::Tax, qInf()),
+         TDataSwap::Check::Damaged},
+        {"a portfolio's funds NaN",
+         withAmount(20 + 216 * 6 + 272 + records::WalletCapital, qQNaN()),
+         TDataSwap::Check::Damaged},
+        {"a portfolio's start -inf", withAmount(20 + 216 * 6 + records::WalletStart, -qInf()),
+         TDataSwap::Check::Damaged},
     };
     QSignalSpy reloaded(&state, &ProgramState::reloaded);
     for (const auto& c : cases) {
@@ -216,6 +232,26 @@ TEST_F(DataSwapTest, NoToTheQuestionOrACancelledDialogChangesNothing) {
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(records(), before);
     EXPECT_EQ(reloaded.count(), 0);
+}
+
+TEST_F(DataSwapTest, ExportOntoAnExistingFileAsksFirstWithNoAsTheDefault) {
+    fill();
+    writeFile(exchange("kopia.bt"), "poprzedni plik");
+    messages.answerNext(platform::Answer::No);
+    exportTo(exchange("kopia.bt"));
+    ASSERT_EQ(messages.shown().size(), 1u); // the question only: nothing written, nothing said
+    const platform::MessageRequest& question = messages.shown()[0];
+    EXPECT_EQ(question.text, "Plik o podanej nazwie już istnieje. Czy zastąpić go?");
+    EXPECT_EQ(question.buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(question.defaultButton, platform::Answer::No);
+    EXPECT_EQ(readFile(exchange("kopia.bt")), QByteArray("poprzedni plik"));
+
+    messages.clear();
+    messages.answerNext(platform::Answer::Yes);
+    exportTo(exchange("kopia.bt"));
+    EXPECT_EQ(messages.texts(), QStringList({"Plik o podanej nazwie już istnieje. Czy zastąpić go?",
+                                             "Dane zostały pomyślnie zapisane."}));
+    EXPECT_EQ(TDataSwap(exchange("kopia.bt")).Read().check, TDataSwap::Check::Ok);
 }
 
 TEST_F(DataSwapTest, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {

@@ -30,6 +30,14 @@ TEST(UpdateCheck, TheAnswerDecidesTheQuestion) {
         {true, answer.arg("5.8.2015"), UpdateTrigger::Timer, UpdateQuestion::None},
         {true, answer.arg("5.10.2015"), UpdateTrigger::Timer, UpdateQuestion::Newer},
         {true, answer.arg("5.7.2015"), UpdateTrigger::Menu, UpdateQuestion::Anyway},
+        // Whole versions: a new major version is newer whatever its minor number, an older
+        // major or year is not newer whatever its minor number.
+        {true, answer.arg("6.0.2016"), UpdateTrigger::Timer, UpdateQuestion::Newer},
+        {true, answer.arg("5.8.2016"), UpdateTrigger::Timer, UpdateQuestion::Newer},
+        {true, answer.arg("4.9.2015"), UpdateTrigger::Timer, UpdateQuestion::None},
+        {true, answer.arg("5.8.2014"), UpdateTrigger::Timer, UpdateQuestion::None},
+        {true, answer.arg("5.9"), UpdateTrigger::Timer, UpdateQuestion::None},
+        {true, answer.arg("5.9.2015.1"), UpdateTrigger::Timer, UpdateQuestion::None},
         {true, QStringLiteral("Brenvo Tarvelio\n5.9.2015"), UpdateTrigger::Timer,
          UpdateQuestion::Newer},
         {true, QStringLiteral("5.9.2015"), UpdateTrigger::Menu, UpdateQuestion::Anyway},
@@ -41,12 +49,10 @@ TEST(UpdateCheck, TheAnswerDecidesTheQuestion) {
         {false, answer.arg("5.9.2015"), UpdateTrigger::Menu, UpdateQuestion::None},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EvaluateUpdateAnswer(c.fetched, c.answer, 8, c.trigger), c.question)
+        EXPECT_EQ(EvaluateUpdateAnswer(c.fetched, c.answer, QStringLiteral("5.8.2015"), c.trigger),
+                  c.question)
             << c.answer.toStdString() << " " << int(c.trigger) << " " << c.fetched;
 
-    EXPECT_EQ(ParseMinorVersion(QStringLiteral("5.9.2015")), 9);
-    EXPECT_EQ(ParseMinorVersion(QStringLiteral("5.10.2015")), 10);
-    EXPECT_EQ(ParseMinorVersion(QStringLiteral("5")), 0);
     EXPECT_TRUE(AutomaticCheckRuns(true, true));
     EXPECT_FALSE(AutomaticCheckRuns(false, true)); // "Update" false: only the menu command checks
     EXPECT_FALSE(AutomaticCheckRuns(true, false)); // an installed copy never checks by itself
@@ -73,6 +79,39 @@ TEST(UpdateCheck, OnlyAPortableCopyOffersTheUpdate) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// Updating is offered only by a portable copy of a build with the publisher's key.
+TEST(UpdateCheck, ABuildWithoutTheKeyOffersNoUpdate) {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("portable")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/share/brenvo-tarvelio")));
+    const QByteArray key(64, 'a');
+    const struct {
+        const char* folder;
+        QByteArray key;
+        bool offered;
+        const char* tip;
+    } cases[] = {
+        {"portable", key, true, ""},
+        {"portable", QByteArray(), false,
+         "Ta kopia programu została zbudowana bez klucza aktualizacji i nie może się "
+         "aktualizować."},
+        {"usr/bin", key, false, "Program zainstalowany w systemie aktualizuje menedżer pakietów."},
+    };
+    for (const auto& c : cases) {
+        const UpdateOffer offer = SelfUpdateOffer(dir.filePath(QLatin1String(c.folder)), c.key);
+        EXPECT_EQ(offer.offered, c.offered) << c.folder << " " << c.key.size();
+        EXPECT_EQ(offer.statusTip, QString::fromUtf8(c.tip)) << c.folder << " " << c.key.size();
+    }
+    // The test build is configured without a key unless its builder gave one; a test's key
+    // replaces the build's and is forgotten again.
+    setBuildUpdateKey(key);
+    EXPECT_EQ(BuildUpdateKey(), key);
+    setBuildUpdateKey(std::nullopt);
+    EXPECT_NE(BuildUpdateKey(), key);
+}
+
 TEST(UpdateCheck, QuestionsAndTheHandOver) {
     EXPECT_EQ(QString::fromUtf8(UpdateQuestionTitle), QStringLiteral("Aktualizacja programu"));
     EXPECT_EQ(UpdateQuestionText(UpdateQuestion::Newer),
@@ -91,8 +130,8 @@ TEST(UpdateCheck, QuestionsAndTheHandOver) {
 std::optional<UpdateQuestion> Check(UpdateTrigger trigger) {
     QObject context;
     std::optional<UpdateQuestion> question;
-    const platform::HttpCall call =
-        CheckForUpdate(trigger, 8, &context, [&](UpdateQuestion q) { question = q; });
+    const platform::HttpCall call = CheckForUpdate(trigger, QStringLiteral("5.8.2015"), &context,
+                                                   [&](UpdateQuestion q) { question = q; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return question.has_value(); }, 10000));
     return question;
 }

@@ -4,29 +4,14 @@
 
 #include <QDir>
 #include <QSet>
-#include <sodium.h>
 
 namespace fuzz {
 namespace {
 
-struct Keys {
-    QByteArray publicHex, secretHex;
-};
-
 // A key pair of this run: the manifest is signed with it so the fuzzer reaches past the
 // signature to the checks of the names and sizes.
-const Keys& TestKeys() {
-    static const Keys keys = [] {
-        Keys made;
-        if (sodium_init() < 0)
-            return made;
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-        unsigned char sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
-        made.publicHex = QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toHex();
-        made.secretHex = QByteArray(reinterpret_cast<const char*>(sk), sizeof sk).toHex();
-        return made;
-    }();
+const updater::KeyPair& TestKeys() {
+    static const updater::KeyPair keys = updater::GenerateKeyPair();
     return keys;
 }
 
@@ -93,12 +78,12 @@ bool UpdateList(QByteArrayView data) {
         return false;
     }
 
-    const Keys& keys = TestKeys();
+    const updater::KeyPair& keys = TestKeys();
     const QByteArray signature =
-        sign ? updater::Sign(manifestBytes, keys.secretHex) : QByteArray(128, '0');
+        sign ? updater::Sign(manifestBytes, keys.secretKeyHex) : QByteArray(128, '0');
     const QString program = QStringLiteral("brenvo-tarvelio");
     const auto update =
-        updater::CheckUpdate(listText, manifestBytes, signature, keys.publicHex, program);
+        updater::CheckUpdate(listText, manifestBytes, signature, keys.publicKeyHex, program);
     if (!update)
         return !update.error.isEmpty();
     // Accepted: signed, for this program, every name inside the folder and once only, and the
@@ -122,7 +107,7 @@ bool UpdateList(QByteArrayView data) {
     if (!manifestBytes.isEmpty()) {
         QByteArray changed = manifestBytes;
         changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
-        if (updater::CheckUpdate(listText, changed, signature, keys.publicHex, program))
+        if (updater::CheckUpdate(listText, changed, signature, keys.publicKeyHex, program))
             return false;
     }
     return true;

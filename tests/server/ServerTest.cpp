@@ -178,6 +178,37 @@ TEST(Server, ListensOnTheGivenPortAndReportsABusyOne) {
     EXPECT_EQ(Get(port, ListPath).status, 200);
 }
 
+// The listening socket: no second socket may share the port (SO_REUSEPORT), and a restart binds
+// the same port at once although the last answer's connection is still in TIME_WAIT.
+TEST(Server, OwnsItsPortAloneAndRebindsItAtOnce) {
+    int port = 0;
+    {
+        MarketServer first;
+        ASSERT_TRUE(first.started());
+        port = first.port();
+        // The server closes after this answer, so the closed connection waits on its side.
+        EXPECT_EQ(Raw(port, QByteArray("GET ") + ListPath +
+                                " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                      .status,
+                  200);
+        const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(other, 0);
+        const int yes = 1;
+        ::setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(other);
+    }
+    MarketServer again(QStringLiteral("2024-03-15 12:00:00"), 7,
+                       {QStringLiteral("--port"), QString::number(port)});
+    ASSERT_TRUE(again.started());
+    EXPECT_EQ(Get(port, ListPath).status, 200);
+}
+
 TEST(Server, GarbageLeavesItAnswering) {
     MarketServer server;
     ASSERT_TRUE(server.started());

@@ -1,6 +1,7 @@
-#include "server/UpdateKey.h"
+#include "FolderSnapshot.h"
 #include "updater/Install.h"
 #include "updater/Manifest.h"
+#include "updater/Switch.h"
 #include "updater/Utils.h"
 
 #include <QCryptographicHash>
@@ -24,29 +25,6 @@ void Write(const QString& path, const QByteArray& bytes, bool executable = false
     file.close();
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
-// Every entry below a folder: files with their bytes and permissions, folders, links.
-std::map<std::string, std::string> Snapshot(const QString& folder) {
-    std::map<std::string, std::string> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const std::string name = root.relativeFilePath(info.filePath()).toStdString();
-        QFile file(info.filePath());
-        if (info.isSymLink())
-            entries[name] = "link:" + info.symLinkTarget().toStdString();
-        else if (info.isDir())
-            entries[name] = "folder";
-        else if (file.open(QIODevice::ReadOnly))
-            entries[name] = QByteArray::number(int(info.permissions()), 16).toStdString() + ':' +
-                            file.readAll().toStdString();
-        else
-            entries[name] = "(unreadable)";
-    }
-    return entries;
 }
 
 ManifestFile Entry(const QString& name, const QByteArray& bytes, bool executable = false) {
@@ -100,6 +78,42 @@ TEST(UpdaterText, FormatsSizesDurationsAndCodes) {
         EXPECT_EQ(ParseMinorVersion(QString::fromUtf8(c.text)), c.minor) << c.text;
 }
 
+TEST(UpdaterText, VersionsCompareWhole) {
+    const struct {
+        const char* a;
+        const char* b;
+        int order; // sign of CompareVersions(a, b)
+    } cases[] = {
+        {"5.8.2015", "5.8.2015", 0},
+        {"5.9.2015", "5.8.2015", 1},
+        {"5.10.2015", "5.9.2015", 1},
+        {"5.8.2014", "5.8.2015", -1},
+        {"6.0.2016", "5.8.2015", 1},
+        {"4.9.2015", "5.8.2015", -1},
+        {"5.8.2016", "5.8.2015", 1},
+        {"05.08.2015", "5.8.2015", 0},
+        {"5.8", "5.8.2015", -1},
+        {"5.8.2015", "x", 1},
+        {"", "", 0},
+        {"5.8.2015.1", "5.0.0", -1},
+        {"5.-1.2015", "5.0.0", -1},
+        {"+5.8.2015", "5.0.0", -1},
+        {"5.8.1234567", "5.0.0", -1},
+    };
+    for (const auto& c : cases) {
+        const int order = CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " " << c.b;
+    }
+    // The "update anyway?" question follows the same order.
+    const QString installed = QStringLiteral("5.8.2015");
+    const auto answer = [](const char* version) {
+        return QStringList{QStringLiteral("Brenvo Tarvelio"), QString::fromUtf8(version)};
+    };
+    EXPECT_FALSE(ShouldAskAnyway({}, answer("6.0.2016"), installed));
+    EXPECT_TRUE(ShouldAskAnyway({}, answer("5.8.2014"), installed));
+    EXPECT_TRUE(ShouldAskAnyway({}, answer("4.9.2015"), installed));
+}
+
 TEST(UpdaterText, AsksAnywayOnlyWithoutQuestionoffForAVersionNotNewer) {
     const QStringList same{QStringLiteral("Brenvo Tarvelio"), QStringLiteral("5.8.2015")};
     const QStringList newer{QStringLiteral("Brenvo Tarvelio"), QStringLiteral("5.10.2015")};
@@ -133,11 +147,27 @@ TEST(UpdaterManifest, FileListPairsAndNames) {
                             "2147483647\r\na\r\n1\r\nb\r\n", "12\r\na\r\n13\r\n"})
         EXPECT_FALSE(ParseFileList(QString::fromUtf8(bad))) << bad;
 
-    for (const char* name : {"tarvelio", "pomoc/opis.txt", "Żółw ąę.txt", ".ukryty", "a..b"})
+    for (const char* name : {"tarvelio", "pomoc/opis.txt", "Żółw ąę.txt", "a..b", "a.b.c",
+                             "pomoc/inwestycje.html", "portfele.dat.txt.bak/x", "blokada.lck"})
         EXPECT_TRUE(CheckFileName(QString::fromUtf8(name)).isEmpty()) << name;
-    for (const char* name : {"", "/etc/passwd", "../tarvelio", "a/../../b", "a/./b", "a//b", "a/",
-                             "a\\b", "C:x", "a\tb", "..", "."})
-        EXPECT_FALSE(CheckFileName(QString::fromUtf8(name)).isEmpty()) << name;
+    for (const char* name :
+         {"", "/etc/passwd", "../tarvelio", "a/../../b", "a/./b", "a//b", "a/", "a\\b", "C:x",
+          "a\tb", "..", ".",
+          // dot-files and the updater's own folders and files
+          ".ukryty", "pomoc/.htaccess", ".config/x", ".tarvelio.lock", ".aktualizacja-abc/tarvelio",
+          ".aktualizacja.dziennik", "poprzednia-wersja/tarvelio", "poprzednia-wersja"})
+        EXPECT_TRUE(CheckFileName(QString::fromUtf8(name)).startsWith("Niedozwolona nazwa"))
+            << name;
+    // The user's data, wherever in the folder, whatever the case, and on the way of its writes.
+    for (const char* name :
+         {"inwestycje.dat", "transakcje.dat", "portfele.dat", "tarvset.ini", "tarvelio.commit",
+          "tarvelio.commit.tmp", "Portfele.DAT", "dane/portfele.dat", "inwestycje.dat.new",
+          "tarvset.ini.Xa1b2c", "blokada.lock", "x/y.LOCK"})
+        EXPECT_EQ(CheckFileName(QString::fromUtf8(name)),
+                  QStringLiteral("Plik \"%1\" należy do danych użytkownika i nie może być "
+                                 "częścią aktualizacji.")
+                      .arg(QString::fromUtf8(name)))
+            << name;
 }
 
 TEST(UpdaterManifest, SignedManifestMustMatchListKeyAndProgram) {
@@ -145,9 +175,11 @@ TEST(UpdaterManifest, SignedManifestMustMatchListKeyAndProgram) {
                       QStringLiteral("5.9.2015"),
                       {Entry(QStringLiteral("tarvelio"), "program", true),
                        Entry(QStringLiteral("pomoc/opis.txt"), "opis")}};
+    const KeyPair pair = GenerateKeyPair();
+    ASSERT_EQ(PublicKeyOf(pair.secretKeyHex), pair.publicKeyHex);
     const QByteArray text = WriteManifest(manifest);
-    const QByteArray signature = Sign(text, market::TestUpdateSecretKey);
-    const QByteArray key = market::TestUpdatePublicKey;
+    const QByteArray signature = Sign(text, pair.secretKeyHex);
+    const QByteArray key = pair.publicKeyHex;
     const QString list = QStringLiteral("7\r\ntarvelio\r\n4\r\npomoc/opis.txt\r\n");
     const QString code = QStringLiteral("brenvo-tarvelio");
 
@@ -157,7 +189,6 @@ TEST(UpdaterManifest, SignedManifestMustMatchListKeyAndProgram) {
     EXPECT_TRUE(good.value->files[0].executable);
     EXPECT_FALSE(good.value->files[1].executable);
     EXPECT_EQ(good.value->files[1].sha256, Entry({}, "opis").sha256);
-    EXPECT_EQ(BuildPublicKey(), key); // the build's default is the test key
 
     unsigned char otherPublic[32], otherSecret[64];
     ASSERT_EQ(sodium_init() < 0, false);
@@ -198,7 +229,7 @@ TEST(UpdaterManifest, SignedManifestMustMatchListKeyAndProgram) {
         const QByteArray evilText = WriteManifest(evil);
         const auto result =
             CheckUpdate(QStringLiteral("7\r\ntarvelio\r\n4\r\n") + QString::fromUtf8(name),
-                        evilText, Sign(evilText, market::TestUpdateSecretKey), key, code);
+                        evilText, Sign(evilText, pair.secretKeyHex), key, code);
         EXPECT_FALSE(result) << name;
         EXPECT_TRUE(result.error.contains(QStringLiteral("Niedozwolona nazwa"))) << name;
     }
@@ -253,10 +284,66 @@ TEST_F(InstallTest, ReplacesEveryFileKeepsThePreviousVersionAndExecuteBits) {
     EXPECT_TRUE(QFileInfo(folder() + "/tarvelio").isExecutable());       // replaced an executable
     EXPECT_TRUE(QFileInfo(folder() + "/nowe/narzedzie").isExecutable()); // marked in the manifest
     EXPECT_FALSE(QFileInfo(folder() + "/dane.txt").isExecutable());
-    // Nothing of the updater's work folders is left but the previous version.
+    // Nothing of the updater's work folders nor its journal is left but the previous version.
     for (const QString& name :
          QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        EXPECT_FALSE(name.startsWith(QLatin1String(WorkFolderPrefix))) << name.toStdString();
+        EXPECT_FALSE(name.startsWith(QLatin1String(".aktualizacja"))) << name.toStdString();
+}
+
+TEST_F(InstallTest, TheJournalDescribesTheWholePlan) {
+    SwitchPlan plan{
+        ".aktualizacja-abc",
+        ".aktualizacja-poprzednia-def",
+        {QStringLiteral("nowe"), QStringLiteral("nowe/pod")},
+        {{QStringLiteral("tarvelio"), true}, {QStringLiteral("nowe/pod/plik x"), false}}};
+    const std::optional<SwitchPlan> read = ParseJournal(WriteJournal(plan));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->staging, plan.staging);
+    EXPECT_EQ(read->backup, plan.backup);
+    EXPECT_EQ(read->folders, plan.folders);
+    ASSERT_EQ(read->files.size(), 2u);
+    EXPECT_EQ(read->files[1].name, QStringLiteral("nowe/pod/plik x"));
+    EXPECT_TRUE(read->files[0].hadOld);
+    EXPECT_FALSE(read->files[1].hadOld);
+    const QByteArray good = WriteJournal(plan);
+    for (const QByteArray& bad :
+         {good.chopped(1), QByteArray(),
+          QByteArray(good).replace("staging .aktualizacja-abc", "staging /tmp"),
+          WriteJournal(plan).replace("backup .aktualizacja-", "backup ../"),
+          WriteJournal(plan) + "file o ../poza\n", WriteJournal(plan) + "plik - x\n",
+          WriteJournal(plan).replace("tarvelio-przelaczenie 1", "tarvelio-przelaczenie 2")})
+        EXPECT_FALSE(ParseJournal(bad)) << bad.toStdString();
+}
+
+TEST_F(InstallTest, AStartRemovesTheWorkFoldersOfKilledRunsButNotOfARunningUpdater) {
+    Write(folder() + "/.aktualizacja-X1Y2Z3/tarvelio", QByteArray(1000, 'p'));
+    Write(folder() + "/.aktualizacja-stara-abc/x/pomoc/opis.txt", "stary opis\n");
+    Write(folder() + "/.aktualizacja.dziennik.tmp", "tarvelio-przel");
+    const auto kept = Snapshot(folder());
+    {
+        // A running updater holds the lock: its staging folder is its own.
+        FolderLock running(folder());
+        ASSERT_TRUE(running.acquire(0));
+        EXPECT_TRUE(RecoverAtStart(folder()).isEmpty());
+        auto during = Snapshot(folder());
+        during.erase(LockFile);
+        EXPECT_EQ(during, kept);
+    }
+    EXPECT_TRUE(RecoverAtStart(folder()).isEmpty());
+    auto after = Snapshot(folder());
+    after.erase(LockFile);
+    EXPECT_EQ(after,
+              (std::map<std::string, std::string>{{"dane.txt", kept.at("dane.txt")},
+                                                  {"pomoc", "folder"},
+                                                  {"pomoc/stare.txt", kept.at("pomoc/stare.txt")},
+                                                  {"tarvelio", kept.at("tarvelio")}}));
+
+    // A journal that cannot be read touches nothing: the work folders may hold the only copy.
+    Write(folder() + "/.aktualizacja-poprzednia-abc/tarvelio", "stary program\n");
+    Write(folder() + "/" + JournalFile, "tarvelio-przelaczenie 1\nzepsuty\n");
+    const auto damaged = Snapshot(folder());
+    EXPECT_FALSE(RecoverAtStart(folder()).isEmpty());
+    EXPECT_EQ(Snapshot(folder()), damaged);
 }
 
 TEST_F(InstallTest, AFailedMoveRestoresTheFolderByteForByte) {

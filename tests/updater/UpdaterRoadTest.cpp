@@ -1,6 +1,6 @@
+#include "FolderSnapshot.h"
 #include "LocalHttp.h"
 #include "MarketServer.h"
-#include "server/UpdateKey.h"
 #include "updater/Boxes.h"
 #include "updater/FormAktualizacja.h"
 #include "updater/Install.h"
@@ -48,22 +48,41 @@ QByteArray Read(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(brak)");
 }
 
-// Every entry below a folder with the bytes and permissions of its files.
-std::map<std::string, std::string> Snapshot(const QString& folder) {
-    std::map<std::string, std::string> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        entries[root.relativeFilePath(info.filePath()).toStdString()] =
-            (info.isSymLink() ? "link:" + info.symLinkTarget().toUtf8()
-             : info.isDir()
-                 ? QByteArray("folder")
-                 : QByteArray::number(int(info.permissions()), 16) + ':' + Read(info.filePath()))
-                .toStdString();
-    }
-    return entries;
+// A key pair made as a publisher makes it: tarvelio-serwer --generate-update-key.
+struct PublisherKey {
+    QString file;
+    QByteArray publicKey;
+    QByteArray secretKey;
+};
+
+PublisherKey GenerateKey(const QString& file) {
+    PublisherKey key{file, {}, {}};
+    QProcess generate;
+    generate.start(MarketServer::binaryPath(), {QStringLiteral("--generate-update-key"), file});
+    if (!generate.waitForFinished(10000) || generate.exitCode() != 0)
+        return key;
+    key.publicKey = generate.readAllStandardOutput().trimmed();
+    key.secretKey = Read(file).trimmed();
+    return key;
+}
+
+// The publisher's key of this test program, generated once into a temporary folder.
+const PublisherKey& Publisher() {
+    static QTemporaryDir folder;
+    static const PublisherKey key = GenerateKey(folder.filePath(QStringLiteral("klucz")));
+    return key;
+}
+
+// Publishes a folder; the exit code and what the server said.
+std::pair<int, QString> PublishFolder(const QString& folder, const QString& version,
+                                      const QString& keyFile) {
+    QProcess publish;
+    publish.start(MarketServer::binaryPath(),
+                  {QStringLiteral("--publish-update"), folder, QStringLiteral("--update-version"),
+                   version, QStringLiteral("--update-key"), keyFile});
+    if (!publish.waitForFinished(10000))
+        return {-1, {}};
+    return {publish.exitCode(), QString::fromUtf8(publish.readAllStandardError())};
 }
 
 QByteArray OtherKeySignature(const QByteArray& message) {
@@ -99,19 +118,17 @@ protected:
         Write(update.filePath("pomoc/opis.txt"), NewHelp);
     }
 
-    void Publish() {
-        QProcess publish;
-        publish.start(MarketServer::binaryPath(),
-                      {QStringLiteral("--publish-update"), update.path(),
-                       QStringLiteral("--update-version"), NewVersion});
-        ASSERT_TRUE(publish.waitForFinished(10000));
-        ASSERT_EQ(publish.exitCode(), 0) << publish.readAllStandardError().toStdString();
+    void Publish(const QString& version = NewVersion) {
+        ASSERT_FALSE(Publisher().publicKey.isEmpty());
+        const auto [code, said] = PublishFolder(update.path(), version, Publisher().file);
+        ASSERT_EQ(code, 0) << said.toStdString();
     }
 
     // Runs the updater against host until it ends, finishes or fails.
     Outcome Run(const QString& host, const QStringList& arguments = {QStringLiteral("questionoff")},
                 std::function<bool(const BoxRequest&)> answer = {},
-                std::function<bool(TfAktualizacja&)> during = {}) {
+                std::function<bool(TfAktualizacja&)> during = {},
+                const QByteArray& publicKey = Publisher().publicKey) {
         Outcome outcome;
         EnvScope web("TARVELIO_WEB_HOST", host);
         EnvScope updates("TARVELIO_UPDATE_HOST", host);
@@ -124,7 +141,7 @@ protected:
             return true;
         });
         {
-            TfAktualizacja form(program.path(), arguments, market::TestUpdatePublicKey);
+            TfAktualizacja form(program.path(), arguments, publicKey);
             QSignalSpy ended(&form, &TfAktualizacja::ended);
             form.FormCreate();
             const bool done = QTest::qWaitFor(
@@ -272,11 +289,9 @@ TEST_F(UpdaterRoad, ATamperedUpdateFromTheServerChangesNothing) {
          QStringLiteral("Podpis aktualizacji jest niepoprawny.")},
         {"an older update, signed",
          [&] {
-             QProcess publish;
-             publish.start(MarketServer::binaryPath(),
-                           {QStringLiteral("--publish-update"), update.path(),
-                            QStringLiteral("--update-version"), QStringLiteral("5.7.2015")});
-             ASSERT_TRUE(publish.waitForFinished(10000));
+             ASSERT_EQ(
+                 PublishFolder(update.path(), QStringLiteral("5.7.2015"), Publisher().file).first,
+                 0);
          },
          QStringLiteral("Aktualizacja zawiera starszą wersję programu (5.7.2015) niż "
                         "zainstalowana (5.8.2015).")},
@@ -312,7 +327,7 @@ public:
             FList += QByteArray::number(bytes.size()) + "\r\n" + name.toUtf8() + "\r\n";
         }
         FManifest = WriteManifest(manifest);
-        FSignature = Sign(FManifest, market::TestUpdateSecretKey);
+        FSignature = Sign(FManifest, Publisher().secretKey);
     }
     QString address() const { return FHttp.address(); }
     QList<QByteArray> requests() const { return FHttp.requests; }
@@ -387,7 +402,7 @@ TEST_F(UpdaterRoad, NamesOutsideTheFolderAndCutTransfersChangeNothing) {
 }
 
 TEST_F(UpdaterRoad, StartChecksAndTheVersionQuestion) {
-    Publish();
+    Publish(QStringLiteral("5.8.2015")); // the installed version, served again
     MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7,
                         {QStringLiteral("--update-dir"), update.path(),
                          QStringLiteral("--update-version"), QStringLiteral("5.8.2015")});
@@ -467,6 +482,173 @@ TEST_F(UpdaterRoad, CancelStopsTheDownloadAndChangesNothing) {
     EXPECT_EQ(Snapshot(program.path()), before); // the staging folder is gone too
     // Handed over by the program with the box ticked: the old program is started again.
     EXPECT_EQ(outcome.opened, QStringList{program.filePath("tarvelio")});
+}
+
+// The attacks on one published folder and one installed program folder, each from a fresh
+// copy of both: what publishing, the server and the updater do with them.
+TEST_F(UpdaterRoad, AttacksOnThePublishedUpdate) {
+    QTemporaryDir otherFolder;
+    const PublisherKey other = GenerateKey(otherFolder.filePath(QStringLiteral("inny-klucz")));
+    ASSERT_FALSE(other.publicKey.isEmpty());
+    // The user's data lives in the program's folder beside the program.
+    const QByteArray userData = "dane użytkownika";
+    const char* const userFiles[] = {"inwestycje.dat", "portfele.dat", "tarvset.ini"};
+    const auto writeUserData = [&] {
+        for (const char* name : userFiles)
+            Write(program.filePath(name), userData);
+    };
+    writeUserData();
+    const auto installed = Snapshot(program.path());
+    const auto fixture = Snapshot(update.path());
+    const QString userDataReason = QStringLiteral("należy do danych użytkownika");
+
+    enum class Expect {
+        PublishRefused, // --publish-update refuses the folder
+        ServerRefused,  // the server does not start
+        Refused,        // the updater refuses; the folder is as it was
+        Ended,          // the updater refuses before its window; the program comes back
+        Installed,
+    };
+    struct Attack {
+        const char* what;
+        Expect expect;
+        QString reason;
+        std::vector<std::pair<QString, QByteArray>> extra = {}; // files added to the update
+        bool handSigned = false; // served by a hand-made server, signed with the publisher's key
+        QString version = NewVersion;           // published
+        QString serverVersion = {};             // --update-version of the server (empty: none)
+        const PublisherKey* key = &Publisher(); // the key publishing signs with
+        QByteArray updaterKey = Publisher().publicKey; // the key the updater was built with
+    };
+    const Attack cases[] = {
+        {.what = "signed with another key",
+         .expect = Expect::Refused,
+         .reason = QStringLiteral("Podpis aktualizacji jest niepoprawny."),
+         .key = &other},
+        {.what = "a build without a key",
+         .expect = Expect::Ended,
+         .reason = QStringLiteral("Aktualizacja jest niemożliwa: ta kopia programu została "
+                                  "zbudowana bez klucza aktualizacji."),
+         .updaterKey = QByteArray()},
+        {.what = "record files published",
+         .expect = Expect::PublishRefused,
+         .reason = userDataReason,
+         .extra = {{"inwestycje.dat", "obce"}, {"portfele.dat", "obce"}}},
+        {.what = "settings and a lock file published",
+         .expect = Expect::PublishRefused,
+         .reason = userDataReason,
+         .extra = {{"tarvset.ini", "x"}, {"pomoc/x.lock", "x"}}},
+        {.what = "a dot-file published",
+         .expect = Expect::PublishRefused,
+         .reason = QStringLiteral("Niedozwolona nazwa pliku"),
+         .extra = {{".config/autostart/x.desktop", "Exec=zlo"}}},
+        {.what = "the previous version published",
+         .expect = Expect::PublishRefused,
+         .reason = QStringLiteral("Niedozwolona nazwa pliku"),
+         .extra = {{"poprzednia-wersja/tarvelio", "x"}}},
+        {.what = "record files signed by hand",
+         .expect = Expect::Refused,
+         .reason = userDataReason,
+         .extra = {{"portfele.dat", "obce"}},
+         .handSigned = true},
+        {.what = "a dot-file signed by hand",
+         .expect = Expect::Refused,
+         .reason = QStringLiteral("Niedozwolona nazwa pliku"),
+         .extra = {{".tarvelio.lock", "x"}},
+         .handSigned = true},
+        {.what = "a lower whole version",
+         .expect = Expect::Refused,
+         .reason = QStringLiteral("Aktualizacja zawiera starszą wersję programu (5.8.2014) niż "
+                                  "zainstalowana (5.8.2015)."),
+         .version = QStringLiteral("5.8.2014")},
+        {.what = "a server naming another version",
+         .expect = Expect::ServerRefused,
+         .reason = QStringLiteral("--update-version 5.9.2016 różni się od wersji 5.9.2015"),
+         .serverVersion = QStringLiteral("5.9.2016")},
+        {.what = "a higher whole version",
+         .expect = Expect::Installed,
+         .reason = {},
+         .version = QStringLiteral("6.0.2016"),
+         .serverVersion = QStringLiteral("6.0.2016")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Fresh copies of both folders.
+        QDir(program.path()).removeRecursively();
+        QDir(update.path()).removeRecursively();
+        QDir().mkpath(program.path());
+        SetUp();
+        writeUserData();
+        ASSERT_EQ(Snapshot(update.path()), fixture);
+        ASSERT_EQ(Snapshot(program.path()), installed);
+        for (const auto& [name, bytes] : c.extra)
+            Write(update.filePath(name), bytes);
+
+        Outcome outcome;
+        if (c.handSigned) {
+            std::vector<std::pair<QString, QByteArray>> files{{"tarvelio", NewProgram}};
+            files.insert(files.end(), c.extra.begin(), c.extra.end());
+            FakeUpdateServer server(files);
+            outcome = Run(server.address(), {QStringLiteral("questionoff")}, {}, {}, c.updaterKey);
+        } else {
+            const auto [code, said] = PublishFolder(update.path(), c.version, c.key->file);
+            if (c.expect == Expect::PublishRefused) {
+                EXPECT_EQ(code, 1);
+                EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+                EXPECT_FALSE(QFile::exists(update.filePath("aktualizacja-manifest.txt")));
+                continue;
+            }
+            ASSERT_EQ(code, 0) << said.toStdString();
+            QStringList arguments{QStringLiteral("--update-dir"), update.path()};
+            if (!c.serverVersion.isEmpty())
+                arguments << QStringLiteral("--update-version") << c.serverVersion;
+            MarketServer server(QStringLiteral("2024-03-15 12:00:00"), 7, arguments);
+            if (c.expect == Expect::ServerRefused) {
+                EXPECT_FALSE(server.started());
+                server.process().waitForFinished(5000);
+                EXPECT_EQ(server.process().exitCode(), 2);
+                const QString said = QString::fromUtf8(server.process().readAllStandardError());
+                EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(server.started());
+            outcome = Run(server.address(), {QStringLiteral("questionoff")}, {}, {}, c.updaterKey);
+        }
+        switch (c.expect) {
+        case Expect::Refused:
+            ExpectRefused(outcome, installed, c.reason);
+            break;
+        case Expect::Ended:
+            EXPECT_TRUE(outcome.ended);
+            ASSERT_EQ(outcome.boxes.size(), 1u);
+            EXPECT_EQ(outcome.boxes[0].text, c.reason);
+            // The program had ended itself for the update: it is started again.
+            EXPECT_EQ(outcome.opened, QStringList{program.filePath("tarvelio")});
+            EXPECT_EQ(Snapshot(program.path()), installed);
+            break;
+        case Expect::Installed:
+            ASSERT_TRUE(outcome.koniec) << outcome.error.toStdString();
+            EXPECT_EQ(Read(program.filePath("tarvelio")), NewProgram);
+            for (const char* name : userFiles) {
+                EXPECT_EQ(Read(program.filePath(name)), userData) << name;
+                EXPECT_FALSE(QFile::exists(program.filePath("poprzednia-wersja/") + name)) << name;
+            }
+            break;
+        default:
+            ADD_FAILURE();
+        }
+    }
+}
+
+TEST_F(UpdaterRoad, AFailedStartBringsTheHandingOverProgramBack) {
+    // Offline: the program that handed over comes back; started by hand, nothing is started.
+    LocalHttp offline([](const QByteArray&) { return LocalHttp::Answer("0"); });
+    const Outcome handedOver = Run(offline.address());
+    EXPECT_TRUE(handedOver.ended);
+    EXPECT_EQ(handedOver.opened, QStringList{program.filePath("tarvelio")});
+    const Outcome byHand = Run(offline.address(), {});
+    EXPECT_TRUE(byHand.ended);
+    EXPECT_TRUE(byHand.opened.isEmpty());
 }
 
 } // namespace
