@@ -53,6 +53,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 10000));
     }
     QString ini() const { return QDir(folders.profile()).filePath(QStringLiteral("tarvset.ini")); }
+    // The window over a market server, with 100 KGHM bought into the first portfolio.
+    void openWithALot() {
+        state.Load();
+        state.DataBase().Buy(QStringLiteral("KGHM"), QStringLiteral("Mój pierwszy portfel"),
+                             QStringLiteral("WIG20"), QStringLiteral("2024-03-01 10:00:00"), 100,
+                             10, 1002.5, 2.5);
+        state.Net = false;
+        open();
+    }
 
     TempFolders folders;
     MessageRecorder messages;
@@ -180,12 +189,7 @@ TEST_F(MainCommands, TheTimedUpdateQuestionComesAfterTheTipOfTheDay) {
 TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
     MarketServer server;
     ASSERT_TRUE(server.started());
-    state.Load();
-    state.DataBase().Buy(QStringLiteral("KGHM"), QStringLiteral("Mój pierwszy portfel"),
-                         QStringLiteral("WIG20"), QStringLiteral("2024-03-01 10:00:00"), 100, 10,
-                         1002.5, 2.5);
-    state.Net = false;
-    open();
+    openWithALot();
     form->WIG20Click(1);
     settle();
     auto charts = [] {
@@ -244,12 +248,7 @@ TEST_F(MainCommands, TheTipOfTheDayShowsAtTheFirstActivationWithoutHoldingThePro
 TEST_F(MainCommands, NoCommandRunsWhileAModalDialogIsOpen) {
     MarketServer server;
     ASSERT_TRUE(server.started());
-    state.Load();
-    state.DataBase().Buy(QStringLiteral("KGHM"), QStringLiteral("Mój pierwszy portfel"),
-                         QStringLiteral("WIG20"), QStringLiteral("2024-03-01 10:00:00"), 100, 10,
-                         1002.5, 2.5);
-    state.Net = false;
-    open();
+    openWithALot();
     form->show();
     form->WIG20Click(14);
     settle();

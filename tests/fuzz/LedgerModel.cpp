@@ -197,6 +197,28 @@ bool Driver::Delete(int investment, int sale) {
     return Agree(what, real, model);
 }
 
+bool Driver::EditFits(const Investment& inv, const QString& wallet, Grosze oldNet, Grosze newNet,
+                      QDate date) {
+    if (!FModel.funds.count(wallet) || (date.isValid() && date > platform::Now().date()))
+        return false;
+    // Undone from its portfolio, then booked (again) into the one chosen: neither below zero.
+    if (wallet != inv.wallet)
+        return FModel.funds[inv.wallet] + oldNet >= 0 && FModel.funds[wallet] - newNet >= 0;
+    return FModel.funds[inv.wallet] + oldNet - newNet >= 0;
+}
+
+bool Driver::ApplyEdit(const trade::EditOpening& opening, Grosze price, int shares,
+                       const QString& wallet, QDate date) {
+    trade::EditInput input;
+    input.date = date;
+    input.dateChanged = date.isValid();
+    input.priceText = PriceText(price, FClock % 2 == 0); // either decimal mark
+    input.sharesText = QString::number(shares);
+    input.wallet = WalletNumber(wallet);
+    return trade::ApplyEdit(*FDb, opening, input, FRate / 100.0, FromGrosze(FMinimum)).status ==
+           trade::EditOutcome::Status::Applied;
+}
+
 bool Driver::EditPurchase(int investment, Grosze price, int shares, const QString& wallet,
                           bool fromLot, QDate date) {
     Tick();
@@ -219,22 +241,9 @@ bool Driver::EditPurchase(int investment, Grosze price, int shares, const QStrin
     const Grosze newCost = value + Commission(value);
     const Grosze oldNet = inv.Net();
     const Grosze newNet = newCost - (inv.cost - oldNet);
-    const bool moved = wallet != inv.wallet;
-    bool model = count >= 1 && FModel.funds.count(wallet) &&
-                 !(date.isValid() && date > platform::Now().date());
-    if (model)
-        model = moved ? FModel.funds[inv.wallet] + oldNet >= 0 && FModel.funds[wallet] - newNet >= 0
-                      : FModel.funds[inv.wallet] + oldNet - newNet >= 0;
-    trade::EditInput input;
-    input.date = date;
-    input.dateChanged = date.isValid();
-    input.priceText = PriceText(price, FClock % 2 == 0);
-    input.sharesText = QString::number(shares);
-    input.wallet = WalletNumber(wallet);
-    const bool real =
-        opening.ok && opening.shares == inv.bought &&
-        trade::ApplyEdit(*FDb, opening, input, FRate / 100.0, FromGrosze(FMinimum)).status ==
-            trade::EditOutcome::Status::Applied;
+    const bool model = count >= 1 && EditFits(inv, wallet, oldNet, newNet, date);
+    const bool real = opening.ok && opening.shares == inv.bought &&
+                      ApplyEdit(opening, price, shares, wallet, date);
     if (real && model) {
         FModel.funds[inv.wallet] += oldNet;
         FModel.funds[wallet] -= newNet;
@@ -266,23 +275,10 @@ bool Driver::EditSale(int investment, int sale, Grosze price, const QString& wal
     const Grosze newPayout = value - Commission(value);
     const Grosze oldNet = inv.Net();
     const Grosze newNet = oldNet + inv.sales[std::size_t(sale)].second - newPayout;
-    const bool moved = wallet != inv.wallet;
-    bool model = FModel.funds.count(wallet) && !(date.isValid() && date > platform::Now().date());
-    if (model)
-        model = moved ? FModel.funds[inv.wallet] + oldNet >= 0 && FModel.funds[wallet] - newNet >= 0
-                      : FModel.funds[inv.wallet] + oldNet - newNet >= 0;
+    const bool model = EditFits(inv, wallet, oldNet, newNet, date);
     const trade::EditOpening opening =
         trade::OpenEdit(*FDb, {trade::EditTarget::Kind::Transaction, id});
-    trade::EditInput input;
-    input.date = date;
-    input.dateChanged = date.isValid();
-    input.priceText = PriceText(price, FClock % 2 == 1);
-    input.sharesText = QString::number(shares);
-    input.wallet = WalletNumber(wallet);
-    const bool real =
-        opening.ok &&
-        trade::ApplyEdit(*FDb, opening, input, FRate / 100.0, FromGrosze(FMinimum)).status ==
-            trade::EditOutcome::Status::Applied;
+    const bool real = opening.ok && ApplyEdit(opening, price, int(shares), wallet, date);
     if (real && model) {
         FModel.funds[inv.wallet] += oldNet;
         FModel.funds[wallet] -= newNet;

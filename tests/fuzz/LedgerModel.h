@@ -11,6 +11,9 @@
 #include <vector>
 
 class TDataBase;
+namespace trade {
+struct EditOpening;
+}
 
 // The ledger rule checked against a model: every operation a user can make on portfolios is
 // applied both to the real database and trading logic and to a model a few lines long, which
@@ -85,6 +88,12 @@ private:
     };
 
     Grosze Commission(Grosze value) const;
+    // Whether the model lets an edit change an investment's net from oldNet to newNet, moving it
+    // to wallet; and the edit made through the program.
+    bool EditFits(const Investment& inv, const QString& wallet, Grosze oldNet, Grosze newNet,
+                  QDate date);
+    bool ApplyEdit(const trade::EditOpening& opening, Grosze price, int shares,
+                   const QString& wallet, QDate date);
     int WalletNumber(const QString& name) const;
     bool Agree(const QString& what, bool real, bool model);
     void Tick();
