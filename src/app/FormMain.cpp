@@ -106,6 +106,7 @@ TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent)
     TimerUpDate->setInterval(2000);
     TimerAlert->setInterval(5000);
     buildUi();
+    askDataSource();
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
     FormPurchase = new TFormPurchase(State, this);
     FormSale = new TFormSale(State, this);
@@ -572,9 +573,10 @@ void TFormMain::buildStatusBar() {
     ImageClose = makeLabel("ImageClose", 16);
     ImageClose->setPixmap(pictures::SessionPicture(false));
     L_Sesja = makeLabel("L_Sesja", 0);
+    L_Dane = makeLabel("L_Dane", 0);
     // The notices (a missing browser, printer...) give way to the funds and values too.
     L3 = makeStatusText("L3");
-    for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3})
+    for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L_Dane, L3})
         l->setContentsMargins(4, 0, 4, 0);
     // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
     platform::ResetNotices();
@@ -589,6 +591,7 @@ void TFormMain::buildStatusBar() {
     bar->addPermanentWidget(ImageOpen);
     bar->addPermanentWidget(ImageClose);
     bar->addPermanentWidget(L_Sesja);
+    bar->addPermanentWidget(L_Dane);
     bar->addPermanentWidget(L3);
 }
 
@@ -979,6 +982,14 @@ void TFormMain::fetchFailed() {
     platform::MessageBox(QStringLiteral("Nie można nawiązać połączenia z serwerem danych!"),
                          platform::Icon::Error);
     L3->setText(QStringLiteral("Błąd!"));
+    askDataSource(); // the server may have been started again with another source
+}
+
+void TFormMain::askDataSource() {
+    feed::AskDataSource(this, [this](const feed::DataSourceLabel& label) {
+        L_Dane->setText(label.text);
+        L_Dane->setToolTip(label.toolTip);
+    });
 }
 
 void TFormMain::GetData(int TabIndex) {

@@ -137,6 +137,7 @@ public:
     QLabel* L2 = nullptr;
     QLabel* L3 = nullptr;
     QLabel* L_Sesja = nullptr;
+    QLabel* L_Dane = nullptr; // where the prices come from
     QLabel* Image = nullptr;
     QLabel* ImageOpen = nullptr;
     QLabel* ImageClose = nullptr;
@@ -180,6 +181,8 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    // Asks the quote server where its prices come from and shows it in L_Dane.
+    void askDataSource();
     QWidget* buildChooser(QWidget* parent);
     void buildTray();
     void buildPopups();
