@@ -3,9 +3,11 @@
 #include "server/HistorySource.h"
 #include "server/Market.h"
 #include "server/StooqImport.h"
+#include "server/StooqSource.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QUrl>
 #include <cstdio>
 
 namespace market {
@@ -26,7 +28,7 @@ std::unique_ptr<RunningSource> MakeSource(const SourceSettings& settings, QStrin
         running->source = std::make_unique<Market>(settings.seed);
         return running;
     }
-    if (kind != QLatin1String("history")) {
+    if (kind != QLatin1String("history") && kind != QLatin1String("stooq")) {
         *error = QStringLiteral("nieznane źródło notowań: ") + kind +
                  QStringLiteral(" (simulation, history, stooq)");
         return nullptr;
@@ -38,6 +40,33 @@ std::unique_ptr<RunningSource> MakeSource(const SourceSettings& settings, QStrin
         *error =
             QStringLiteral("nie można otworzyć magazynu notowań %1: %2").arg(storePath, reason);
         return nullptr;
+    }
+
+    if (kind == QLatin1String("stooq")) {
+        if (!settings.replay.isEmpty() || !settings.speed.isEmpty()) {
+            *error = QStringLiteral("--replay i --speed wymagają --source history");
+            return nullptr;
+        }
+        StooqOptions options;
+        if (!settings.stooqHost.isEmpty()) {
+            const QUrl host(settings.stooqHost);
+            if (!host.isValid() || host.host().isEmpty() ||
+                (host.scheme() != QLatin1String("http") &&
+                 host.scheme() != QLatin1String("https"))) {
+                *error = QStringLiteral("niepoprawny adres serwera Stooq: ") + settings.stooqHost;
+                return nullptr;
+            }
+            options.host = settings.stooqHost;
+        }
+        options.key = settings.stooqKey;
+        options.log = [](const QString& line) {
+            std::fprintf(stderr, "tarvelio-serwer: %s\n", qPrintable(line));
+        };
+        running->source = std::make_unique<StooqSource>(*running->store, std::move(options));
+        running->description = settings.stooqKey.isEmpty()
+                                   ? QStringLiteral("Stooq (opóźnione), bez klucza")
+                                   : QStringLiteral("Stooq (opóźnione)");
+        return running;
     }
 
     std::optional<Replay> replay;
