@@ -21,14 +21,10 @@ constexpr int MaxTicksPerDay = 2000;   // quotes kept for the intraday chart
 constexpr char QuotaText[] = "Exceeded the daily hits limit";
 const QDate HistoryStart(2000, 1, 1);
 
+// The last quote of an instrument: its session so far and the time of its last trade.
 struct LiveQuote {
-    QDate day;
+    Bar bar;
     int time = 0;
-    qint64 open = 0;
-    qint64 low = 0;
-    qint64 high = 0;
-    qint64 close = 0;
-    qint64 volume = 0;
 };
 
 // One instrument of the server's tables as the live source follows it.
@@ -196,8 +192,9 @@ void StooqSource::Impl::refresh(const QDateTime& now) const {
                 missing.insert(l.symbol);
                 continue;
             }
-            received.emplace_back(&l, LiveQuote{row.day, std::max(0, row.time), row.open, row.low,
-                                                row.high, row.close, row.volume});
+            received.emplace_back(
+                &l, LiveQuote{Bar{row.day, row.open, row.low, row.high, row.close, row.volume},
+                              std::max(0, row.time)});
         }
     }
 
@@ -205,7 +202,7 @@ void StooqSource::Impl::refresh(const QDateTime& now) const {
     if (!received.empty() && store.begin()) {
         bool ok = true;
         for (const auto& [l, q] : received)
-            ok = ok && store.putDaily(l->id, Bar{q.day, q.open, q.low, q.high, q.close, q.volume});
+            ok = ok && store.putDaily(l->id, q.bar);
         if (ok)
             ok = store.commit();
         else
@@ -216,11 +213,11 @@ void StooqSource::Impl::refresh(const QDateTime& now) const {
 
     std::lock_guard lock(mutex);
     for (const auto& [l, q] : received) {
-        if (l->quote && l->quote->day != q.day)
+        if (l->quote && l->quote->bar.day != q.bar.day)
             l->ticks.clear();
         if ((l->ticks.empty() || l->ticks.back().time < q.time) &&
             int(l->ticks.size()) < MaxTicksPerDay)
-            l->ticks.push_back(Tick{q.time, q.close, 0});
+            l->ticks.push_back(Tick{q.time, q.bar.close, 0});
         l->quote = q;
     }
     if (problem != failure) {
@@ -350,8 +347,8 @@ Moment StooqSource::momentAt(const QDateTime& now) const {
     QDate day;
     for (const auto* group : {&d->companies, &d->indices})
         for (const Live& l : *group)
-            if (l.quote && (!day.isValid() || l.quote->day > day))
-                day = l.quote->day;
+            if (l.quote && (!day.isValid() || l.quote->bar.day > day))
+                day = l.quote->bar.day;
     if (!day.isValid())
         return MomentAt(now);
     const int second = now.time().msecsSinceStartOfDay() / 1000;
@@ -390,16 +387,16 @@ CompanyQuote StooqSource::companyQuote(int company, const Moment& moment) const 
     std::lock_guard lock(d->mutex);
     Live& l = d->companies.at(std::size_t(company));
     CompanyQuote quote;
-    if (!l.quote || l.quote->day != moment.day) {
+    if (!l.quote || l.quote->bar.day != moment.day) {
         quote.reference = d->reference(l, moment.day);
         return quote;
     }
-    const LiveQuote& q = *l.quote;
+    const Bar& q = l.quote->bar;
     quote.reference = d->reference(l, q.day);
     if (quote.reference == 0)
         quote.reference = q.open;
     quote.trades = 1;
-    quote.lastTime = q.time;
+    quote.lastTime = l.quote->time;
     quote.open = q.open;
     quote.low = q.low;
     quote.high = q.high;
@@ -413,16 +410,16 @@ IndexQuote StooqSource::indexQuote(int index, const Moment& moment) const {
     std::lock_guard lock(d->mutex);
     Live& l = d->indices.at(std::size_t(index));
     IndexQuote quote;
-    const QDate day = l.quote ? l.quote->day : moment.day;
+    const QDate day = l.quote ? l.quote->bar.day : moment.day;
     quote.reference = d->reference(l, day);
     quote.value = quote.reference;
-    if (!l.quote || l.quote->day != moment.day)
+    if (!l.quote || l.quote->bar.day != moment.day)
         return quote;
     if (quote.reference == 0)
-        quote.reference = l.quote->open;
+        quote.reference = l.quote->bar.open;
     quote.published = true;
     quote.lastTime = l.quote->time;
-    quote.value = l.quote->close;
+    quote.value = l.quote->bar.close;
     return quote;
 }
 
@@ -443,7 +440,7 @@ std::vector<Bar> StooqSource::bars(Instrument instrument, QDate from, QDate to,
 std::vector<Tick> StooqSource::ticks(Instrument instrument, const Moment& moment) const {
     std::lock_guard lock(d->mutex);
     const Live& l = d->live(instrument);
-    if (!l.quote || l.quote->day != moment.day)
+    if (!l.quote || l.quote->bar.day != moment.day)
         return {};
     return l.ticks;
 }
