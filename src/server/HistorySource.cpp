@@ -52,6 +52,7 @@ struct HistorySource::Item {
     qint64 reference = 0;     // the previous session's close
     std::optional<Bar> today; // the day's bar, when the instrument traded that day
     std::vector<Step> steps;
+    std::vector<int> constituents; // of an index of the server's table: its companies
 };
 
 std::vector<HistorySource::Step> HistorySource::SessionPath(const Bar& day,
@@ -162,13 +163,26 @@ std::unique_ptr<HistorySource> HistorySource::create(const MarketStore& store,
     for (int c = 0; c < int(source->FCompanies.size()); ++c)
         source->FNames.insert(CompactName(source->FCompanies[c].name), Instrument{false, c});
 
+    // A company as the server's table describes it (sector included), or by its memberships.
+    std::vector<CompanyInfo> infos;
+    for (const Item& c : source->FCompanies) {
+        CompanyInfo info{"", "", c.members, Sector::None, 0, 0};
+        for (const CompanyInfo& known : CompanyTable())
+            if (c.ticker == known.ticker)
+                info = known;
+        infos.push_back(info);
+    }
+    for (Item& index : source->FIndices)
+        for (const IndexInfo& known : IndexTable())
+            if (index.name == QLatin1String(known.name))
+                for (int c = 0; c < int(infos.size()); ++c)
+                    if (known.contains(infos[std::size_t(c)]))
+                        index.constituents.push_back(c);
     for (const int number : {0, 1, 2, 3, AllCompaniesList, 22, 23, 50}) {
         std::vector<int>& list = source->FLists[number];
-        for (int c = 0; c < int(source->FCompanies.size()); ++c) {
-            const CompanyInfo info{"", "", source->FCompanies[c].members, Sector::None, 0, 0};
-            if (InCompanyList(info, number))
+        for (int c = 0; c < int(source->FCompanies.size()); ++c)
+            if (InCompanyList(infos[std::size_t(c)], number))
                 list.push_back(c);
-        }
         std::sort(list.begin(), list.end(), [&](int a, int b) {
             return source->FCompanies[a].name.toUtf8() < source->FCompanies[b].name.toUtf8();
         });
@@ -268,6 +282,17 @@ IndexQuote HistorySource::indexQuote(int index, const Moment& moment) const {
     quote.published = true;
     quote.lastTime = i.steps[std::size_t(count - 1)].time;
     quote.value = i.steps[std::size_t(count - 1)].price;
+    // Without capitalisations the share opened counts companies, each alike.
+    int traded = 0;
+    for (const int c : i.constituents) {
+        const std::vector<Step>& steps = FCompanies[std::size_t(c)].steps;
+        if (const int done = CountAt(steps, moment.cutoff); done > 0) {
+            ++traded;
+            quote.turnover += steps[std::size_t(done - 1)].cumTurnover;
+        }
+    }
+    if (!i.constituents.empty())
+        quote.openedPercent = qint64(traded) * 10000 / qint64(i.constituents.size());
     return quote;
 }
 

@@ -345,8 +345,14 @@ TEST(HistorySource, AnswersEqualTheImportedValues) {
     EXPECT_EQ(Lines(r.get({{"version", "7"}, {"index", "0"}})).size(), 3 * 21);
     const QList<QByteArray> indices = Lines(r.get({{"version", "8"}, {"index", "-1"}}));
     ASSERT_EQ(indices.size(), 11);
-    EXPECT_EQ(indices.mid(0, 5),
-              (QList<QByteArray>{"WIG20", "17:00:00", "0,00", "2398,75", "-0,06"}));
+    // Its turnover and share opened from its companies in the replay (KGHM, ORLEN, PKOBP).
+    EXPECT_EQ(indices.mid(0, 7), (QList<QByteArray>{"WIG20", "17:00:00", "0,00", "2398,75", "-0,06",
+                                                    "100,00", indices.value(6)}));
+    EXPECT_EQ(
+        indices.value(6),
+        Decimal(r.source->companyQuote(r.source->find(u"KGHM")->number, {Day, 86400}).turnover +
+                r.source->companyQuote(r.source->find(u"ORLEN")->number, {Day, 86400}).turnover +
+                r.source->companyQuote(r.source->find(u"PKOBP")->number, {Day, 86400}).turnover));
     EXPECT_EQ(r.get({{"version", "7"}, {"index", "-2"}}),
               "KGHM\n121,90\nORLEN\n64,80\nPKOBP\n61,00\nXYZ\n10,50\n");
     EXPECT_EQ(r.get({{"zrodlo", "1"}}), "historia\n2024-03-15\n");
@@ -374,6 +380,9 @@ TEST(HistorySource, ReplayFollowsTheFiveMinuteBarsAndEndsAtTheClose) {
         EXPECT_EQ(r.record("KGHM").value(8), k.kghm) << at;
         EXPECT_EQ(r.record("PKOBP").value(8), k.pkobp) << at;
     }
+    // Two of WIG20's three companies have traded by 09:04:59.
+    r.now = QDateTime(Day, QTime(9, 4, 59));
+    EXPECT_EQ(Lines(r.get({{"version", "8"}, {"index", "-1"}})).value(5), "66,66");
     // Pre-opening: the opening price as the theoretical one.
     r.now = QDateTime(Day, QTime(8, 45));
     EXPECT_EQ(r.record("KGHM").value(3), "120,50");
