@@ -83,8 +83,16 @@ bool StooqImporter::importFolder(const QString& path) {
     }
     files.sort();
     bool ok = true;
-    for (const QString& file : files)
+    int done = 0;
+    for (const QString& file : files) {
         ok = importFile(file) && ok;
+        if (++done % ProgressEveryFiles == 0 && FProgress)
+            FProgress(QStringLiteral("%1: %2 z %3 plików, %4 notowań")
+                          .arg(QFileInfo(path).fileName())
+                          .arg(done)
+                          .arg(files.size())
+                          .arg(FSummary.dailyBars + FSummary.intradayBars));
+    }
     return ok;
 }
 
