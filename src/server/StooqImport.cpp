@@ -124,10 +124,15 @@ bool StooqImporter::importText(const QString& name, const QByteArray& content) {
         FSummary.reasons << name + QStringLiteral(": ") + FStore.lastError();
         return false;
     }
-    if (storeText(name, content) && FStore.commit())
-        return true;
-    const QString error = FStore.lastError();
-    FStore.rollback();
+    QString error;
+    if (storeText(name, content)) {
+        if (FStore.commit()) // a failed commit has rolled back
+            return true;
+        error = FStore.lastError();
+    } else {
+        error = FStore.lastError();
+        FStore.rollback();
+    }
     FSummary = before; // nothing of the file stays, nor in the figures
     ++FSummary.failedFiles;
     FSummary.reasons << name + QStringLiteral(": nie zapisano: ") + error;
