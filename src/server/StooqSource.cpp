@@ -20,6 +20,7 @@ constexpr int MaxSymbolsPerCall = 400; // the server's whole table in one call
 constexpr int MaxTicksPerDay = 2000;   // quotes kept for the intraday chart
 constexpr char QuotaText[] = "Exceeded the daily hits limit";
 const QDate HistoryStart(2000, 1, 1);
+constexpr char SystemCertificates[] = "/etc/ssl/certs/ca-certificates.crt"; // Debian's bundle
 
 // The last quote of an instrument: its session so far and the time of its last trade.
 struct LiveQuote {
@@ -98,6 +99,9 @@ std::optional<QByteArray> StooqSource::Impl::get(const QString& pathAndQuery,
     client.set_read_timeout(seconds);
     client.set_write_timeout(seconds);
     client.set_follow_location(true);
+    // HTTPS against the system's certificate authorities, the server's certificate checked.
+    client.enable_server_certificate_verification(true);
+    client.set_ca_cert_path(SystemCertificates, "/etc/ssl/certs");
     QString path = base.path();
     if (path.endsWith(QLatin1Char('/')))
         path.chop(1);
