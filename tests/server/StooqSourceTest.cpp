@@ -231,6 +231,16 @@ TEST(StooqSource, FailuresKeepTheLastGoodValuesAndSaySoOnce) {
     EXPECT_EQ(live.record("KGHM").value(8), "122,10");
 }
 
+TEST(StooqSource, WithoutAnyQuoteYetTheListsStillAnswer) {
+    Live live("Exceeded the daily hits limit");
+    const QList<QByteArray> kghm = live.record("KGHM");
+    ASSERT_EQ(kghm.size(), 13);
+    EXPECT_EQ(kghm[4], "120,20"); // the store's last close
+    EXPECT_EQ(kghm[8], "-");      // no price to trade at
+    EXPECT_EQ(live.index("WIG20").value(3), "2400,25");
+    EXPECT_EQ(live.log().size(), 1);
+}
+
 TEST(StooqSource, MissingHistoryIsFetchedOnceAndKept) {
     Live live;
     live.stooq.setHistory("Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen\n"
