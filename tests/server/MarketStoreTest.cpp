@@ -5,6 +5,8 @@
 #include "server/StooqFormat.h"
 #include "server/StooqImport.h"
 
+#include "ServiceAnswers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -302,22 +304,11 @@ struct Replayed {
         service = std::make_unique<QuoteService>(*source, [this] { return now; });
     }
 
-    QByteArray get(std::initializer_list<std::pair<const char*, const char*>> query) const {
-        Params params;
-        for (const auto& [k, v] : query)
-            params.emplace(k, v);
-        const Reply reply = service->answer(params);
-        EXPECT_EQ(reply.status, 200);
-        return reply.body;
+    QByteArray get(service_answers::Query query) const {
+        return service_answers::Answer(*service, query);
     }
-
-    // A company's record in the all-companies list.
     QList<QByteArray> record(const char* name) const {
-        const QList<QByteArray> lines = Lines(get({{"version", "7"}, {"index", "13"}}));
-        for (qsizetype r = 0; r + 21 <= lines.size(); r += 21)
-            if (lines[r] == name)
-                return lines.mid(r, 13);
-        return {};
+        return service_answers::CompanyRecord(*service, name);
     }
 };
 

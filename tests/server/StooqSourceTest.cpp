@@ -1,4 +1,6 @@
 #include "server/StooqSource.h"
+
+#include "ServiceAnswers.h"
 #include "server/MarketStore.h"
 #include "server/Service.h"
 
@@ -117,27 +119,14 @@ struct Live {
         service = std::make_unique<QuoteService>(*source, [this] { return now; });
     }
 
-    QByteArray get(std::initializer_list<std::pair<const char*, const char*>> query) {
-        Params params;
-        for (const auto& [k, v] : query)
-            params.emplace(k, v);
-        const Reply reply = service->answer(params);
-        EXPECT_EQ(reply.status, 200);
-        return reply.body;
+    QByteArray get(service_answers::Query query) {
+        return service_answers::Answer(*service, query);
     }
     QList<QByteArray> record(const char* name) {
-        const QList<QByteArray> lines = get({{"version", "7"}, {"index", "13"}}).split('\n');
-        for (qsizetype r = 0; r + 21 <= lines.size(); r += 21)
-            if (lines[r] == name)
-                return lines.mid(r, 13);
-        return {};
+        return service_answers::CompanyRecord(*service, name);
     }
     QList<QByteArray> index(const char* name) {
-        const QList<QByteArray> lines = get({{"version", "8"}, {"index", "-1"}}).split('\n');
-        for (qsizetype r = 0; r + 11 <= lines.size(); r += 11)
-            if (lines[r] == name)
-                return lines.mid(r, 7);
-        return {};
+        return service_answers::IndexRecord(*service, name);
     }
     QStringList log() {
         std::lock_guard lock(logMutex);
