@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QUrl>
 #include <cstdio>
+#include <utility>
 
 namespace market {
 
@@ -117,15 +118,18 @@ int RunImport(const QString& storePath, const QStringList& paths) {
                      qPrintable(storePath), qPrintable(reason));
         return 2;
     }
-    StooqImporter importer(*store, [](const QString& line) {
+    bool progressShown = false; // a progress line waits for its line break
+    StooqImporter importer(*store, [&progressShown](const QString& line) {
         std::fprintf(stderr, "\r%s   ", qPrintable(line));
         std::fflush(stderr);
+        progressShown = true;
     });
     bool ok = true;
     for (const QString& path : paths) {
         std::fprintf(stderr, "Import: %s\n", qPrintable(path));
         ok = importer.importPath(path) && ok;
-        std::fprintf(stderr, "\n");
+        if (std::exchange(progressShown, false))
+            std::fprintf(stderr, "\n");
     }
     std::fprintf(stderr, "%s\n", qPrintable(importer.summaryText()));
     return ok ? 0 : 1;
