@@ -123,6 +123,7 @@ TFormMain::TFormMain(ProgramState& state, QWidget* parent) : QMainWindow(parent)
     TimerUpDate->setInterval(2000);
     TimerAlert->setInterval(5000);
     buildUi();
+    askDataSource();
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
     FormPurchase = new TFormPurchase(State, this);
     FormSale = new TFormSale(State, this);
@@ -596,13 +597,14 @@ void TFormMain::buildStatusBar() {
     ImageClose = makeLabel("ImageClose", 16);
     ImageClose->setPixmap(pictures::SessionPicture(false));
     L_Sesja = makeLabel("L_Sesja", 0);
+    L_Dane = makeLabel("L_Dane", 0);
     // The notices (a missing browser, printer...) give way to the funds and values too.
     L3 = makeStatusText("L3");
     LOdczyt = makeLabel("LOdczyt", 0);
     LOdczyt->setText(QStringLiteral("Tylko do odczytu: zmiany nie są zapisywane"));
     LOdczyt->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     LOdczyt->hide();
-    for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L3, LOdczyt})
+    for (QLabel* l : {L0, L1, Image, L2, ImageOpen, ImageClose, L_Sesja, L_Dane, L3, LOdczyt})
         l->setContentsMargins(4, 0, 4, 0);
     // What the desktop lacks for a command (browser, tray, printer) is said once in L3.
     platform::ResetNotices();
@@ -620,6 +622,7 @@ void TFormMain::buildStatusBar() {
     bar->addPermanentWidget(ImageOpen);
     bar->addPermanentWidget(ImageClose);
     bar->addPermanentWidget(L_Sesja);
+    bar->addPermanentWidget(L_Dane);
     bar->addPermanentWidget(L3);
     bar->addPermanentWidget(LOdczyt);
 }
@@ -1035,6 +1038,14 @@ void TFormMain::fetchFailed() {
     platform::MessageBox(QStringLiteral("Nie można nawiązać połączenia z serwerem danych!"),
                          platform::Icon::Error);
     L3->setText(QStringLiteral("Błąd!"));
+    askDataSource(); // the server may have been started again with another source
+}
+
+void TFormMain::askDataSource() {
+    feed::AskDataSource(this, [this](const feed::DataSourceLabel& label) {
+        L_Dane->setText(label.text);
+        L_Dane->setToolTip(label.toolTip);
+    });
 }
 
 void TFormMain::GetData(int TabIndex) {

@@ -139,6 +139,7 @@ public:
     QString FNotice; // the last notice L3 showed, put back after a refresh
     QLabel* L_Sesja = nullptr;
     QLabel* LOdczyt = nullptr; // shown while the record files are not written (read only)
+    QLabel* L_Dane = nullptr;  // where the prices come from
     QLabel* Image = nullptr;
     QLabel* ImageOpen = nullptr;
     QLabel* ImageClose = nullptr;
@@ -182,6 +183,8 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    // Asks the quote server where its prices come from and shows it in L_Dane.
+    void askDataSource();
     QWidget* buildChooser(QWidget* parent);
     void buildTray();
     void buildPopups();

@@ -4,6 +4,7 @@
 #include "platform/Http.h"
 #include "platform/Numbers.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -58,6 +59,45 @@ QString CompanyListQuery(int index) {
 
 QString IndexListQuery() {
     return QStringLiteral("version=8&index=-1");
+}
+
+QString DataSourceQuery() {
+    return QStringLiteral("zrodlo=1");
+}
+
+DataSourceLabel ParseDataSource(const QString& answer) {
+    const QStringList lines = answer.left(200).split(QLatin1Char('\n'));
+    const QString kind = lines.value(0).trimmed();
+    if (kind == QLatin1String("symulacja"))
+        return {QStringLiteral("Dane: symulacja"),
+                QStringLiteral("Notowania symulowane przez lokalny serwer notowań, "
+                               "bez połączenia z giełdą.")};
+    if (kind == QLatin1String("stooq"))
+        return {QStringLiteral("Dane: Stooq (opóźnione)"),
+                QStringLiteral("Bieżące notowania GPW z serwisu Stooq, opóźnione względem "
+                               "giełdy.")};
+    if (kind == QLatin1String("historia")) {
+        const QDate day = QDate::fromString(lines.value(1).trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            return {};
+        const QString shown = day.toString(QStringLiteral("dd.MM.yyyy"));
+        return {QStringLiteral("Dane: historia, sesja z dnia ") + shown,
+                QStringLiteral("Notowania historyczne GPW: sesja z dnia %1 odtwarzana przez "
+                               "lokalny serwer notowań.")
+                    .arg(shown)};
+    }
+    return {};
+}
+
+platform::HttpCall AskDataSource(QObject* context,
+                                 std::function<void(const DataSourceLabel&)> done) {
+    return GetAsync(
+        QuoteUrl(DataSourceQuery()), context,
+        [done = std::move(done)](const FetchResult& result) {
+            if (result.ok)
+                done(ParseDataSource(result.text));
+        },
+        4096);
 }
 
 QStringList Normalise(const QString& answer, QChar separator) {

@@ -49,6 +49,20 @@ QString WithCacheBuster(const QString& url);
 QString CompanyListQuery(int index); // "version=7&index=" + index
 QString IndexListQuery();            // "version=8&index=-1"
 
+// Where the quote server's prices come from ("zrodlo=1"), as the status bar shows it.
+struct DataSourceLabel {
+    QString text; // "Dane: symulacja", "Dane: historia, sesja z dnia 15.03.2024", ...
+    QString toolTip;
+    bool operator==(const DataSourceLabel&) const = default;
+};
+QString DataSourceQuery(); // "zrodlo=1"
+// The label for the server's answer (a word and, for history, the session's day on the next
+// line); empty for an answer it does not know.
+DataSourceLabel ParseDataSource(const QString& answer);
+// Asks the quote server without blocking; `done` runs only when an answer arrived.
+platform::HttpCall AskDataSource(QObject* context,
+                                 std::function<void(const DataSourceLabel&)> done);
+
 // Normalises an answer into lines: "." -> ","; split on CR LF / LF / CR; blanks removed;
 // with separator '.' every "," -> ".". Numbers then carry the user's decimal separator.
 QStringList Normalise(const QString& answer, QChar separator);

@@ -1,5 +1,7 @@
 #include "server/Answers.h"
 
+#include "server/Instruments.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -8,12 +10,7 @@ namespace {
 
 constexpr char Dash[] = "-";
 
-void Line(QByteArray& out, const QByteArray& value) {
-    out += value;
-    out += '\n';
-}
-
-void Line(QByteArray& out, const char* value) {
+void Line(QByteArray& out, QByteArrayView value) {
     out += value;
     out += '\n';
 }
@@ -68,7 +65,7 @@ QByteArray ChangePercent(qint64 value, qint64 reference) {
     return Decimal(std::llround(double(value - reference) * 10000.0 / double(reference)));
 }
 
-QByteArray CompanyListAnswer(const Market& market, int list, const Moment& moment) {
+QByteArray CompanyListAnswer(const QuoteSource& market, int list, const Moment& moment) {
     QByteArray out;
     if (!moment.valid())
         return out;
@@ -77,7 +74,7 @@ QByteArray CompanyListAnswer(const Market& market, int list, const Moment& momen
     for (const int c : companies) {
         const CompanyQuote q = market.companyQuote(c, moment);
         Line(out, market.companyName(c));
-        Line(out, market.company(c).ticker);
+        Line(out, market.companyTicker(c));
         const bool traded = q.trades > 0;
         Line(out, traded ? TimeOfDay(q.lastTime) : QByteArray(Dash));
         Line(out, Decimal(q.theoreticalOpen));
@@ -100,13 +97,13 @@ QByteArray CompanyListAnswer(const Market& market, int list, const Moment& momen
     return out;
 }
 
-QByteArray IndexListAnswer(const Market& market, const Moment& moment) {
+QByteArray IndexListAnswer(const QuoteSource& market, const Moment& moment) {
     QByteArray out;
     if (!moment.valid())
         return out;
     for (int i = 0; i < market.indexCount(); ++i) {
         const IndexQuote q = market.indexQuote(i, moment);
-        Line(out, market.index(i).name);
+        Line(out, market.indexName(i));
         Line(out, q.published ? TimeOfDay(q.lastTime) : QByteArray(Dash));
         Line(out, Decimal(q.theoretical));
         Line(out, Decimal(q.value));
@@ -118,7 +115,7 @@ QByteArray IndexListAnswer(const Market& market, const Moment& moment) {
     return out;
 }
 
-QByteArray LastPricesAnswer(const Market& market, const Moment& moment) {
+QByteArray LastPricesAnswer(const QuoteSource& market, const Moment& moment) {
     QByteArray out;
     if (!moment.valid())
         return out;
@@ -130,7 +127,7 @@ QByteArray LastPricesAnswer(const Market& market, const Moment& moment) {
     return out;
 }
 
-QByteArray PeriodAnswer(const Market& market, Instrument instrument, QDate from, QDate to,
+QByteArray PeriodAnswer(const QuoteSource& market, Instrument instrument, QDate from, QDate to,
                         const Moment& moment) {
     QByteArray out;
     for (const Bar& bar : market.bars(instrument, from, to, moment)) {
@@ -140,7 +137,7 @@ QByteArray PeriodAnswer(const Market& market, Instrument instrument, QDate from,
     return out;
 }
 
-QByteArray IntradayAnswer(const Market& market, Instrument instrument, const Moment& moment) {
+QByteArray IntradayAnswer(const QuoteSource& market, Instrument instrument, const Moment& moment) {
     QByteArray out;
     const std::vector<Tick> ticks = market.ticks(instrument, moment);
     out.reserve(qsizetype(ticks.size()) * 18);
@@ -153,7 +150,7 @@ QByteArray IntradayAnswer(const Market& market, Instrument instrument, const Mom
     return out;
 }
 
-QByteArray ArchiveSharesAnswer(const Market& market, QDate day, const Moment& moment) {
+QByteArray ArchiveSharesAnswer(const QuoteSource& market, QDate day, const Moment& moment) {
     QByteArray out;
     for (const int c : market.companyList(AllCompaniesList)) {
         const auto bar = market.bar(Instrument{false, c}, day, moment);
@@ -165,13 +162,13 @@ QByteArray ArchiveSharesAnswer(const Market& market, QDate day, const Moment& mo
     return out;
 }
 
-QByteArray ArchiveIndicesAnswer(const Market& market, QDate day, const Moment& moment) {
+QByteArray ArchiveIndicesAnswer(const QuoteSource& market, QDate day, const Moment& moment) {
     QByteArray out;
     for (int i = 0; i < market.indexCount(); ++i) {
         const auto bar = market.bar(Instrument{true, i}, day, moment);
         if (!bar)
             continue;
-        Line(out, market.index(i).name);
+        Line(out, market.indexName(i));
         BarLines(out, *bar);
     }
     return out;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/Market.h"
+#include "server/Source.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -13,19 +13,19 @@ QByteArray TimeOfDay(int second);                         // "09:05:07"
 QByteArray ChangePercent(qint64 value, qint64 reference); // "1,25" (hundredths, rounded)
 
 // "version=7&index=n": 21 lines per company (the last eight empty, the program fills them).
-QByteArray CompanyListAnswer(const Market& market, int list, const Moment& moment);
+QByteArray CompanyListAnswer(const QuoteSource& market, int list, const Moment& moment);
 // "version=8&index=-1": 11 lines per index (the last four empty).
-QByteArray IndexListAnswer(const Market& market, const Moment& moment);
+QByteArray IndexListAnswer(const QuoteSource& market, const Moment& moment);
 // "version=7&index=-2": name and last price of every company.
-QByteArray LastPricesAnswer(const Market& market, const Moment& moment);
+QByteArray LastPricesAnswer(const QuoteSource& market, const Moment& moment);
 // "name&date1&date2": date, open, low, high, close and volume per session day.
-QByteArray PeriodAnswer(const Market& market, Instrument instrument, QDate from, QDate to,
+QByteArray PeriodAnswer(const QuoteSource& market, Instrument instrument, QDate from, QDate to,
                         const Moment& moment);
 // "name": the current session's trades (publications of an index), newest first, each as
 // "hh:mm:ss price ".
-QByteArray IntradayAnswer(const Market& market, Instrument instrument, const Moment& moment);
+QByteArray IntradayAnswer(const QuoteSource& market, Instrument instrument, const Moment& moment);
 // "date" / "indeksy=1&date": name, open, low, high, last and volume per instrument.
-QByteArray ArchiveSharesAnswer(const Market& market, QDate day, const Moment& moment);
-QByteArray ArchiveIndicesAnswer(const Market& market, QDate day, const Moment& moment);
+QByteArray ArchiveSharesAnswer(const QuoteSource& market, QDate day, const Moment& moment);
+QByteArray ArchiveIndicesAnswer(const QuoteSource& market, QDate day, const Moment& moment);
 
 } // namespace market

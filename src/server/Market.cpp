@@ -78,7 +78,7 @@ qint64 TickSize(qint64 price) {
     return 100;
 }
 
-constexpr double MaxPrice = 1e9; // grosze
+constexpr double MaxPrice = MaxPriceHundredths;
 const double LogMaxPrice = std::log(MaxPrice);
 
 qint64 RoundPrice(double grosze) {
@@ -103,12 +103,6 @@ qint64 RoundPriceDown(double grosze) {
     grosze = std::min(grosze, MaxPrice);
     const qint64 step = TickSize(static_cast<qint64>(std::floor(grosze)));
     return std::max<qint64>(1, static_cast<qint64>(std::floor(grosze / double(step))) * step);
-}
-
-QString Compact(QStringView name) {
-    QString text = name.toString();
-    text.remove(QLatin1Char(' '));
-    return text.toUpper();
 }
 
 // The lattice keys of one random walk (of the market, of a sector or of one company).
@@ -253,6 +247,12 @@ struct IndexDay {
 using DayKey = std::pair<int, qint64>; // instrument, Julian day
 
 } // namespace
+
+QString CompactName(QStringView name) {
+    QString text = name.toString();
+    text.remove(QLatin1Char(' '));
+    return text.toUpper();
+}
 
 Moment MomentAt(const QDateTime& now) {
     const QDate today = now.date();
@@ -632,7 +632,7 @@ Market::Market(std::uint64_t seed) : d(std::make_unique<Impl>()) {
         c.trades = traits.tradesFactor * std::sqrt(info.capMln) * (0.7 + 0.6 * random.unit());
         c.volume = std::max(c.trades * 2, info.capMln * 1e6 * traits.turnoverShare / info.price);
         c.shares = info.capMln * 1e6 / info.price;
-        d->names.insert(Compact(QString::fromUtf8(info.name)),
+        d->names.insert(CompactName(QString::fromUtf8(info.name)),
                         Instrument{false, int(d->companies.size())});
         d->companies.push_back(std::move(c));
     }
@@ -649,7 +649,7 @@ Market::Market(std::uint64_t seed) : d(std::make_unique<Impl>()) {
             sum += d->companies[c].shares * double(d->close(d->companies[c], anchor));
         }
         index.scale = sum > 0 ? info.level * 100 / sum : 0;
-        d->names.insert(Compact(QString::fromUtf8(info.name)),
+        d->names.insert(CompactName(QString::fromUtf8(info.name)),
                         Instrument{true, int(d->indices.size())});
         d->indices.push_back(std::move(index));
     }
@@ -683,6 +683,14 @@ const QByteArray& Market::companyName(int number) const {
     return d->companies.at(std::size_t(number)).name;
 }
 
+QByteArrayView Market::companyTicker(int number) const {
+    return company(number).ticker;
+}
+
+QByteArrayView Market::indexName(int number) const {
+    return index(number).name;
+}
+
 int Market::indexCount() const {
     return int(d->indices.size());
 }
@@ -702,7 +710,7 @@ const std::vector<int>& Market::companyList(int listNumber) const {
 }
 
 std::optional<Instrument> Market::find(QStringView name) const {
-    const auto found = d->names.constFind(Compact(name));
+    const auto found = d->names.constFind(CompactName(name));
     if (found == d->names.constEnd())
         return std::nullopt;
     return *found;

@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include "server/Answers.h"
+#include "server/Instruments.h"
 
 #include <QRegularExpression>
 #include <charconv>
@@ -52,8 +53,20 @@ QDate ParseDay(const std::string& text) {
     return {};
 }
 
-QuoteService::QuoteService(const Market& market, Clock clock)
-    : FMarket(market), FClock(std::move(clock)) {}
+QByteArray SourceAnswer(const QuoteSource& source) {
+    switch (source.kind()) {
+    case SourceKind::Simulation:
+        return "symulacja\n";
+    case SourceKind::History:
+        return "historia\n" + source.sessionDay().toString(Qt::ISODate).toLatin1() + '\n';
+    case SourceKind::Stooq:
+        return "stooq\n";
+    }
+    return {};
+}
+
+QuoteService::QuoteService(const QuoteSource& source, Clock clock)
+    : FSource(source), FClock(std::move(clock)) {}
 
 Reply QuoteService::answer(const Params& params) const {
     std::map<std::string, std::string> keys;
@@ -66,6 +79,14 @@ Reply QuoteService::answer(const Params& params) const {
 
     // The kind of request and the canonical form of its arguments (the cache key).
     std::string kind;
+    if (HasExactly(keys, {"zrodlo"})) {
+        if (keys["zrodlo"] != "1")
+            return BadRequest();
+        Reply reply;
+        reply.contentType = PlainText;
+        reply.body = SourceAnswer(FSource);
+        return reply;
+    }
     if (HasExactly(keys, {"version", "index"})) {
         int version = 0;
         int index = 0;
@@ -101,7 +122,7 @@ Reply QuoteService::answer(const Params& params) const {
         return BadRequest();
     }
 
-    const Moment moment = MomentAt(FClock());
+    const Moment moment = FSource.momentAt(FClock());
     Reply reply;
     reply.contentType = PlainText;
     {
@@ -134,25 +155,25 @@ QByteArray QuoteService::compute(const std::string& kind,
                                  const std::map<std::string, std::string>& keys,
                                  const Moment& moment, bool* bad) const {
     if (kind == "indices")
-        return IndexListAnswer(FMarket, moment);
+        return IndexListAnswer(FSource, moment);
     if (kind.starts_with("list:")) {
         const int index = std::stoi(kind.substr(5));
-        return index == -2 ? LastPricesAnswer(FMarket, moment)
-                           : CompanyListAnswer(FMarket, index, moment);
+        return index == -2 ? LastPricesAnswer(FSource, moment)
+                           : CompanyListAnswer(FSource, index, moment);
     }
     if (kind.starts_with("archive-")) {
         const QDate day = ParseDay(keys.at("date"));
-        return kind.starts_with("archive-indices:") ? ArchiveIndicesAnswer(FMarket, day, moment)
-                                                    : ArchiveSharesAnswer(FMarket, day, moment);
+        return kind.starts_with("archive-indices:") ? ArchiveIndicesAnswer(FSource, day, moment)
+                                                    : ArchiveSharesAnswer(FSource, day, moment);
     }
     const std::string& name = keys.at("name");
-    const auto instrument = FMarket.find(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    const auto instrument = FSource.find(QString::fromUtf8(name.data(), qsizetype(name.size())));
     if (!instrument)
         return {}; // an unknown name: no data
     if (kind.starts_with("intraday:"))
-        return IntradayAnswer(FMarket, *instrument, moment);
+        return IntradayAnswer(FSource, *instrument, moment);
     if (kind.starts_with("period:"))
-        return PeriodAnswer(FMarket, *instrument, ParseDay(keys.at("date1")),
+        return PeriodAnswer(FSource, *instrument, ParseDay(keys.at("date1")),
                             ParseDay(keys.at("date2")), moment);
     *bad = true;
     return {};

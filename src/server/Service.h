@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/Market.h"
+#include "server/Source.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,20 +31,21 @@ class QuoteService {
 public:
     using Clock = std::function<QDateTime()>;
 
-    QuoteService(const Market& market, Clock clock);
+    QuoteService(const QuoteSource& source, Clock clock);
 
     // Answer to "/notowania/notowania.php?" + query. The key "p" (against caches on the way)
-    // is ignored; a query that is none of the seven requests gets status 400 and no body.
+    // is ignored; a query that is none of the seven requests (nor "zrodlo=1", which names the
+    // source: SourceAnswer) gets status 400 and no body.
     Reply answer(const Params& params) const;
 
-    const Market& market() const { return FMarket; }
+    const QuoteSource& source() const { return FSource; }
     QDateTime now() const { return FClock(); }
 
 private:
     QByteArray compute(const std::string& kind, const std::map<std::string, std::string>& keys,
                        const Moment& moment, bool* bad) const;
 
-    const Market& FMarket;
+    const QuoteSource& FSource;
     Clock FClock;
 
     // Answers depend on the query and the market's moment only: kept until the moment moves.
@@ -56,6 +57,10 @@ private:
     mutable std::unordered_map<std::string, Cached> FCache;
     mutable qsizetype FCacheBytes = 0;
 };
+
+// The answer to "zrodlo=1": the source's word ("symulacja", "historia", "stooq") on the first
+// line and, for a history source, its session day "yyyy-MM-dd" on the second.
+QByteArray SourceAnswer(const QuoteSource& source);
 
 // "2024-03-15", "2024-3-5" or "15.03.2024"; an invalid QDate otherwise.
 QDate ParseDay(const std::string& text);

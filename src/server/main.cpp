@@ -2,6 +2,7 @@
 #include "server/HttpServer.h"
 #include "server/Market.h"
 #include "server/Service.h"
+#include "server/SourceSetup.h"
 #include "server/UpdateKey.h"
 #include "server/UpdateService.h"
 
@@ -81,6 +82,37 @@ int main(int argc, char** argv) {
         QStringLiteral("plik"));
     parser.addOptions({portOption, seedOption, clockOption, updateDirOption, updateVersionOption,
                        publishOption, updateKeyOption, generateKeyOption});
+    // The sources of the answers: the simulation, the history store or live delayed quotes.
+    const QCommandLineOption sourceOption(
+        QStringLiteral("source"),
+        QStringLiteral("Źródło notowań: simulation (domyślnie), history (magazyn notowań) "
+                       "albo stooq (bieżące, opóźnione)."),
+        QStringLiteral("źródło"));
+    const QCommandLineOption storeOption(
+        QStringLiteral("store"),
+        QStringLiteral("Plik magazynu notowań (domyślnie notowania.sqlite obok serwera)."),
+        QStringLiteral("plik"));
+    const QCommandLineOption importOption(
+        QStringLiteral("import"),
+        QStringLiteral("Importuje do magazynu archiwum .zip, folder lub pliki .txt/.csv "
+                       "(kolejne ścieżki po niej) i kończy pracę."),
+        QStringLiteral("ścieżka"));
+    const QCommandLineOption replayOption(
+        QStringLiteral("replay"),
+        QStringLiteral("Odtwarza sesję z danego dnia yyyy-MM-dd (z --source history)."),
+        QStringLiteral("dzień"));
+    const QCommandLineOption speedOption(QStringLiteral("speed"),
+                                         QStringLiteral("Tempo odtwarzania sesji (domyślnie 1)."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption stooqKeyOption(
+        QStringLiteral("stooq-key"),
+        QStringLiteral("Klucz dostępu do Stooq (także zmienna TARVELIO_STOOQ_KEY)."),
+        QStringLiteral("klucz"));
+    const QCommandLineOption stooqHostOption(
+        QStringLiteral("stooq-host"),
+        QStringLiteral("Adres serwera Stooq (domyślnie https://stooq.pl)."), QStringLiteral("URL"));
+    parser.addOptions({sourceOption, storeOption, importOption, replayOption, speedOption,
+                       stooqKeyOption, stooqHostOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         Fail((unknown.isEmpty() ? parser.errorText()
@@ -96,6 +128,11 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(help), stdout);
         return 0;
     }
+    const QString storePath =
+        parser.isSet(storeOption) ? parser.value(storeOption) : market::DefaultStorePath();
+    if (parser.isSet(importOption))
+        return market::RunImport(storePath,
+                                 parser.values(importOption) + parser.positionalArguments());
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("nieznany argument: ") + parser.positionalArguments().first());
         return 2;
@@ -191,9 +228,26 @@ int main(int argc, char** argv) {
         }
     }
 
-    const market::Market market(seed);
-    const market::QuoteService quotes(market, [fixedNow] {
-        return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+    market::SourceSettings sources;
+    sources.source = parser.value(sourceOption);
+    sources.store = storePath;
+    sources.replay = parser.value(replayOption);
+    sources.speed = parser.value(speedOption);
+    sources.clock = fixedNow;
+    sources.seed = seed;
+    sources.stooqKey = parser.isSet(stooqKeyOption) ? parser.value(stooqKeyOption)
+                                                    : qEnvironmentVariable("TARVELIO_STOOQ_KEY");
+    sources.stooqHost = parser.value(stooqHostOption);
+    QString sourceError;
+    const auto running = market::MakeSource(sources, &sourceError);
+    if (!running) {
+        Fail(sourceError);
+        return 2;
+    }
+    // A replayed session runs on the real clock from the moment --clock names.
+    const bool realClock = running->source->kind() != market::SourceKind::Simulation;
+    const market::QuoteService quotes(*running->source, [fixedNow, realClock] {
+        return fixedNow.isValid() && !realClock ? fixedNow : QDateTime::currentDateTime();
     });
     market::HttpServer server(quotes);
     const market::UpdateService updates(updateDir, updateVersion);
@@ -205,6 +259,8 @@ int main(int argc, char** argv) {
     }
     std::printf("http://127.0.0.1:%d\n", bound);
     std::fflush(stdout);
+    if (!running->description.isEmpty())
+        std::fprintf(stderr, "tarvelio-serwer: notowania: %s\n", qPrintable(running->description));
 
     std::atomic<bool> signalled{false};
     std::thread watcher([&] {

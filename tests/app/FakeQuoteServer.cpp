@@ -36,11 +36,19 @@ void FakeQuoteServer::answer(QTcpSocket* socket) {
     const QUrl target(QString::fromLatin1(parts.value(1)));
     const QUrlQuery query(target);
     const int index = query.queryItemValue(QStringLiteral("index")).toInt();
-    requests << query.queryItemValue(QStringLiteral("index"));
+    const bool source = query.hasQueryItem(QStringLiteral("zrodlo"));
+    if (source)
+        ++sourceRequests;
+    else
+        requests << query.queryItemValue(QStringLiteral("index"));
     QByteArray status = "200 OK";
     QString body;
-    if (target.path() != QLatin1String("/notowania/notowania.php"))
+    if (target.path() != QLatin1String("/notowania/notowania.php") || (source && FSource.isEmpty()))
         status = "404 Not Found";
+    else if (source)
+        body = FSource;
+    else if (FFailing)
+        status = "500 Internal Server Error";
     else if (query.queryItemValue(QStringLiteral("version")) == QLatin1String("8"))
         body = FIndices;
     else

@@ -24,6 +24,13 @@ public:
     void setDelay(int ms) { FDelay = ms; }
     // Stops listening (requests are refused) or listens again on the same port.
     void setDown(bool down);
+    // Quote list requests answer "500" while failing; the source request does not.
+    void setFailing(bool failing) { FFailing = failing; }
+    // The answer of "zrodlo=1" (where the prices come from); 404 while empty.
+    void setSource(const QString& answer) { FSource = answer; }
+
+    // "zrodlo=1" requests received (they are not in `requests`).
+    int sourceRequests = 0;
 
     // The "index" value of every quote request received, in order ("-1" for the index list).
     QStringList requests;
@@ -35,7 +42,9 @@ private:
     quint16 FPort = 0;
     QHash<int, QString> FCompanies;
     QString FIndices;
+    QString FSource;
     int FDelay = 0;
+    bool FFailing = false;
 };
 
 // Answer texts as the quote server writes them: one value per line, decimal points.

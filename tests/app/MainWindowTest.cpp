@@ -603,6 +603,33 @@ TEST_F(MainWindowTest, AFailedRefreshLeavesTheListsAndSaysSoOnce) {
     EXPECT_EQ(messages.shown().size(), 2u);
 }
 
+TEST_F(MainWindowTest, TheStatusBarSaysWhereThePricesComeFrom) {
+    server.setSource(QStringLiteral("historia\n2024-03-15\n"));
+    auto form = open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->L_Dane->text().isEmpty(); }, 5000));
+    EXPECT_EQ(form->L_Dane->text(), "Dane: historia, sesja z dnia 15.03.2024");
+    EXPECT_TRUE(form->L_Dane->toolTip().contains("15.03.2024"));
+    EXPECT_EQ(server.sourceRequests, 1);
+    form->TimerTimer(); // a refresh that works does not ask again
+    settle(*form);
+    EXPECT_EQ(server.sourceRequests, 1);
+
+    // After a failed refresh the server is asked again: it may have been restarted.
+    server.setFailing(true);
+    server.setSource(QStringLiteral("stooq\n"));
+    form->TimerTimer();
+    settle(*form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.sourceRequests == 2; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->L_Dane->text() == "Dane: Stooq (opóźnione)"; }, 5000));
+    // A server that cannot say leaves the last answer.
+    server.setDown(true);
+    form->TimerTimer();
+    settle(*form);
+    QTest::qWait(50);
+    EXPECT_EQ(form->L_Dane->text(), "Dane: Stooq (opóźnione)");
+}
+
 // After a failed switch between the two lists the answer held belongs to the other list: a
 // rebuild asks for the right one instead of reading the held answer as the wrong kind.
 TEST_F(MainWindowTest, ARebuildAfterAFailedSwitchFetchesItsOwnList) {

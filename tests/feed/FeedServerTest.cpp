@@ -1,6 +1,6 @@
-#include "SyncFetch.h"
 #include "LocalHttp.h"
 #include "MarketServer.h"
+#include "SyncFetch.h"
 #include "TestSupport.h"
 #include "feed/Feed.h"
 #include "platform/Http.h"
@@ -44,8 +44,8 @@ const QStringList SevenQueries = {
 QByteArray Fetch(const MarketServer& server, const QString& query) {
     const platform::HttpReply reply =
         testfetch::HttpGet(QUrl(server.address() + QStringLiteral("/notowania/notowania.php?") +
-                               query + QStringLiteral("&p=1")),
-                          10000);
+                                query + QStringLiteral("&p=1")),
+                           10000);
     EXPECT_TRUE(reply.ok) << query.toStdString() << ": " << reply.error.toStdString();
     return reply.body;
 }
@@ -164,6 +164,12 @@ TEST_F(FeedServerTest, EveryRequestParsesIntoCompleteRecords) {
             ASSERT_GT(archive.size(), 5 * 6) << query;
         }
     }
+}
+
+TEST_F(FeedServerTest, TheServerNamesItsSource) {
+    EXPECT_EQ(feed::ParseDataSource(QString::fromLatin1(Fetch(*server, feed::DataSourceQuery()))),
+              (feed::DataSourceLabel{QStringLiteral("Dane: symulacja"),
+                                     feed::ParseDataSource(QStringLiteral("symulacja")).toolTip}));
 }
 
 // The alert check fetches from a worker thread while the main thread goes on.
@@ -303,7 +309,8 @@ TEST_F(FeedFailureTest, HttpErrorStatus) {
     // The market server refuses what is none of its requests, and knows only its path.
     MarketServer market(Clock, 7);
     ASSERT_TRUE(market.started());
-    EXPECT_THROW(testfetch::Get(feed::QuoteUrl(QStringLiteral("version=9&index=0"))), feed::FetchError);
+    EXPECT_THROW(testfetch::Get(feed::QuoteUrl(QStringLiteral("version=9&index=0"))),
+                 feed::FetchError);
     EnvScope wrongPath("TARVELIO_QUOTE_HOST", market.address() + QStringLiteral("/inna"));
     EXPECT_THROW(testfetch::GetDataP2P(13), feed::FetchError);
 }
@@ -361,7 +368,8 @@ TEST_F(FeedFailureTest, GarbageRequestsLeaveTheServerAnswering) {
         EXPECT_THROW(testfetch::Get(feed::QuoteUrl(query)), feed::FetchError)
             << query.left(40).toStdString();
     // A name the server does not know: an empty answer, no error.
-    EXPECT_TRUE(testfetch::Get(feed::QuoteUrl(QStringLiteral("name=%C5%BB%C3%93%C5%81W"))).isEmpty());
+    EXPECT_TRUE(
+        testfetch::Get(feed::QuoteUrl(QStringLiteral("name=%C5%BB%C3%93%C5%81W"))).isEmpty());
     EXPECT_EQ(testfetch::GetDataP2P(13), before);
     EXPECT_EQ(market.process().state(), QProcess::Running);
 }

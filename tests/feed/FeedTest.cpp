@@ -338,3 +338,26 @@ TEST(HostileAnswers, ARecordFloodIsCutAtWhatAMarketCanHave) {
         lines << CompanyLines(QStringLiteral("C%1").arg(i), "1,00");
     EXPECT_EQ(int(feed::ParseCompanies(lines).size()), feed::MaxQuoteRecords);
 }
+
+TEST(DataSource, TheServersAnswerBecomesTheStatusBarText) {
+    const struct {
+        const char* answer;
+        const char* text; // empty: nothing is shown
+    } cases[] = {
+        {"symulacja\n", "Dane: symulacja"},
+        {"historia\n2024-03-15\n", "Dane: historia, sesja z dnia 15.03.2024"},
+        {"historia\r\n2024-03-15\r\n", "Dane: historia, sesja z dnia 15.03.2024"},
+        {"stooq", "Dane: Stooq (opóźnione)"},
+        {"historia\n2024-02-30\n", ""},
+        {"historia\n", ""},
+        {"", ""},
+        {"<html>Not found</html>", ""},
+        {"Symulacja\n", ""},
+    };
+    for (const auto& c : cases) {
+        const feed::DataSourceLabel label = feed::ParseDataSource(QString::fromUtf8(c.answer));
+        EXPECT_EQ(label.text, QString::fromUtf8(c.text)) << c.answer;
+        EXPECT_EQ(label.toolTip.isEmpty(), label.text.isEmpty()) << c.answer;
+    }
+    EXPECT_EQ(feed::DataSourceQuery(), "zrodlo=1");
+}

@@ -1,5 +1,6 @@
 // Replays the kept fuzzing corpus (and every crash the fuzzers found) through the same entries.
 #include "FuzzEntries.h"
+#include "MarketEntries.h"
 #include "UpdateEntries.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ TEST(FuzzCorpus, EveryKeptInputKeepsItsProperties) {
         {"inifile", fuzz::SettingsFile},    {"chart", fuzz::ChartAnswer},
         {"archive", fuzz::ArchiveAnswer},   {"nbp", fuzz::NbpTable},
         {"bt", fuzz::ExchangeFile},         {"update", fuzz::UpdateList},
-        {"ledger", fuzz::LedgerOperations},
+        {"ledger", fuzz::LedgerOperations}, {"stooq", fuzz::StooqFile},
     };
     for (const auto& [name, entry] : targets) {
         const QDir folder(QStringLiteral(FUZZ_CORPUS) + QLatin1Char('/') + QLatin1String(name));

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -145,8 +146,19 @@ TEST(Server, RefusesBadCommandLines) {
         {"--clock", "jutro"},
         {"--nieznana"},
         {"zbędny"},
+        {"--source", "nic"},
+        {"--replay", "2024-03-15"},
+        {"--source", "history", "--store", "/nie-ma-takiego-folderu/n.sqlite"},
+        {"--source", "history", "--store", "@EMPTY@"},
+        {"--source", "history", "--store", "@EMPTY@", "--speed", "2"},
+        {"--source", "history", "--store", "@EMPTY@", "--replay", "2024-13-01"},
+        {"--source", "stooq", "--store", "@EMPTY@", "--stooq-host", "ftp://127.0.0.1"},
+        {"--source", "stooq", "--store", "@EMPTY@", "--replay", "2024-03-15"},
     };
-    for (const QStringList& arguments : cases) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("pusty.sqlite"));
+    for (QStringList arguments : cases) {
+        arguments.replaceInStrings(QStringLiteral("@EMPTY@"), empty);
         QProcess process;
         process.start(MarketServer::binaryPath(), arguments);
         ASSERT_TRUE(process.waitForFinished(5000)) << arguments.join(' ').toStdString();
@@ -154,6 +166,19 @@ TEST(Server, RefusesBadCommandLines) {
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
         EXPECT_TRUE(process.readAllStandardError().startsWith("tarvelio-serwer: "));
     }
+}
+
+TEST(Server, AnImportThatFailsSaysWhyAndEndsWithOne) {
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(MarketServer::binaryPath(),
+                  {QStringLiteral("--store"), dir.filePath(QStringLiteral("n.sqlite")),
+                   QStringLiteral("--import"), dir.filePath(QStringLiteral("brak.zip"))});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("brak.zip: brak pliku"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("nieudane: 1"))) << errors.toStdString();
 }
 
 TEST(Server, ListensOnTheGivenPortAndReportsABusyOne) {

@@ -9,8 +9,11 @@
 #include "ui/TableView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -44,6 +47,54 @@ void press(QWidget* dialog, const char* name) {
     ASSERT_TRUE(button) << name;
     ASSERT_TRUE(button->isEnabled()) << name;
     button->click();
+}
+
+// A history server replaying 15 March 2024 after its close: the program buys at that day's
+// real close, and its status bar says where the price came from.
+TEST(TradeRoad, BuysAtTheReplayedPriceOfAHistoryServer) {
+    TempFolders folders;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("kgh.txt"));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
+               "KGH,D,20240314,000000,119.1,121.0,118.5,120.2,650000,0\n"
+               "KGH,D,20240315,000000,120.5,122.3,119.8,121.9,834512,0\n");
+    file.close();
+    const QString store = dir.filePath(QStringLiteral("notowania.sqlite"));
+    QProcess import;
+    import.start(MarketServer::binaryPath(),
+                 {QStringLiteral("--store"), store, QStringLiteral("--import"), data});
+    ASSERT_TRUE(import.waitForFinished(10000));
+    ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+
+    MarketServer server(QStringLiteral("2024-03-15 17:30:00"), 7,
+                        {QStringLiteral("--source"), QStringLiteral("history"),
+                         QStringLiteral("--store"), store, QStringLiteral("--replay"),
+                         QStringLiteral("2024-03-15")});
+    ASSERT_TRUE(server.started());
+    ProgramState state;
+    TFormMain form(state);
+    form.FormCreate(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }, 10000));
+    form.ToolButton14Click(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }, 10000));
+    const int kghm = FindRow(form.ListView, QStringLiteral("KGHM"));
+    ASSERT_GE(kghm, 0);
+    EXPECT_DOUBLE_EQ(feed::ToFloat(form.ListView->cell(kghm, 8)), 121.9);
+    form.ListView->selectRow(kghm);
+    onNextDialog([](QWidget* dialog) {
+        typeInto(dialog, "Edit", QStringLiteral("10"));
+        press(dialog, "Button1");
+    });
+    form.ToolButton2Click();
+    ASSERT_EQ(form.State.DataBase().GetCount(), 1);
+    EXPECT_EQ(form.State.DataBase().Get(0).NumberOf, 10);
+    EXPECT_NEAR(form.State.DataBase().Get(0).Investment,
+                commission::Purchase(10, 121.9, 0.25, 2.5).amount, 0.006);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.L_Dane->text() == "Dane: historia, sesja z dnia 15.03.2024"; }, 5000));
 }
 
 TEST(TradeRoad, CreateBuySellPartThenTheRestAgainstTheMarketServer) {
