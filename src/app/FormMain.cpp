@@ -31,6 +31,7 @@
 #include "trade/TradeEntry.h"
 #include "trade/Wallet.h"
 #include "ui/About.h"
+#include "ui/AmountDelegate.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FreeDay.h"
 #include "ui/Hint.h"
@@ -345,9 +346,12 @@ void TFormMain::buildUi() {
     ListView->setColumnDefaults(QList<int>(MainSettings::DefaultCompanyWidths.begin(),
                                            MainSettings::DefaultCompanyWidths.end()),
                                 MainSettings::CompanyColumnSamples());
+    ui::SetGainColumns(ListView, {views::CChange, views::CProfit, views::CProfitPercent});
     ListView1 = new TTableView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(FIndexModel);
+    ui::SetGainColumns(
+        ListView1, {views::IChange, views::IOpenPortfolio, views::IProfit, views::IProfitPercent});
     ListView1->setColumnDefaults(QList<int>(MainSettings::DefaultIndexWidths.begin(),
                                             MainSettings::DefaultIndexWidths.end()),
                                  MainSettings::IndexColumnSamples());
@@ -1423,16 +1427,21 @@ void TFormMain::EksportujClick() {
     Eksport(ShownList(), windowTitle());
 }
 
+QString TFormMain::PrintTitle() const {
+    // A printout says when and of which portfolio it was made.
+    return views::PrintTitle(windowTitle(), ComboBox->currentText(), platform::Now().date());
+}
+
 void TFormMain::DrukujClick() {
     // The list is chosen again each time the document is built, as the view may change.
-    ShowPrintWindow(this, windowTitle(), [this](TPrinterManager& manager) {
-        PrepareListViewPrint(DescribeListView(*ShownList()), windowTitle(), manager);
+    ShowPrintWindow(this, PrintTitle(), [this](TPrinterManager& manager) {
+        PrepareListViewPrint(DescribeListView(*ShownList()), PrintTitle(), manager);
     });
 }
 
 void TFormMain::Podgldwydruku1Click() {
-    ShowPrintPreview(this, windowTitle(), [this](TPrinterManager& manager) {
-        PrepareListViewPrint(DescribeListView(*ShownList()), windowTitle(), manager);
+    ShowPrintPreview(this, PrintTitle(), [this](TPrinterManager& manager) {
+        PrepareListViewPrint(DescribeListView(*ShownList()), PrintTitle(), manager);
     });
 }
 

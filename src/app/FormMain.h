@@ -226,6 +226,7 @@ private:
     // Export, printing and preview of the list shown (the company list while its sort menu
     // is visible, else the index list), titled with the window caption.
     TTableView* ShownList() const;
+    QString PrintTitle() const;
     void EksportujClick();
     void DrukujClick();
     void Podgldwydruku1Click();

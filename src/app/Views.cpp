@@ -365,6 +365,13 @@ bool SessionOpen(const QDateTime& moment) {
     return platform::IsExchangeWorkday(moment.date()) && hour >= 9 && hour < 17;
 }
 
+QString PrintTitle(const QString& caption, const QString& wallet, const QDate& day) {
+    QString title = caption;
+    if (!wallet.isEmpty())
+        title += QStringLiteral(" - portfel: ") + wallet;
+    return title + QStringLiteral(" - ") + day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 QString SessionText(bool open) {
     return open ? QStringLiteral("Sesja otwarta") : QStringLiteral("Sesja zamknięta");
 }

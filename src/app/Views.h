@@ -158,6 +158,10 @@ StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value
 // The trading session: closed on Saturdays, Sundays, the exchange holidays (one calendar for
 // every year) and outside 09:00-16:59.
 bool SessionOpen(const QDateTime& moment);
+
+// The title of a printout of the main list: the view, the portfolio and the day
+// ("Brenvo Tarvelio - WIG20 - portfel: Emerytura - 11.12.2026").
+QString PrintTitle(const QString& caption, const QString& wallet, const QDate& day);
 QString SessionText(bool open);
 
 // What the selected row of the company list allows.

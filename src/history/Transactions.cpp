@@ -8,6 +8,7 @@
 #include "trade/Information.h"
 #include "trade/Ledger.h"
 #include "trade/TradeUi.h"
+#include "ui/AmountDelegate.h"
 #include "ui/ListView.h"
 #include "ui/Pictures.h"
 #include "ui/WindowGeometry.h"
@@ -159,6 +160,7 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
 
     ListView = MakeList(this, QStringLiteral("ListView"), history::TransactionCaptions());
     ListView1 = MakeList(this, QStringLiteral("ListView1"), history::InvestmentCaptions());
+    ui::SetGainColumns(ListView1, {history::IProfit, history::IProfitPercent});
     // Default widths grow to show the caption and, in a date column, a stored date and time.
     const QString dateTime = QStringLiteral("2024-12-31 23:59:59");
     QStringList typical(history::TransactionColumns);

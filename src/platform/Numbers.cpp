@@ -31,6 +31,21 @@ QString FormatAmount(double value) {
     return text;
 }
 
+QString GroupAmountText(const QString& text) {
+    // Digits, one decimal mark, two decimals: an amount; anything else stays as it is.
+    const qsizetype n = text.size();
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (n - first < 4 || (text[n - 3] != QLatin1Char(',') && text[n - 3] != QLatin1Char('.')))
+        return text;
+    for (qsizetype i = first; i < n; ++i)
+        if (i != n - 3 && !text[i].isDigit())
+            return text;
+    QString grouped = text;
+    for (qsizetype at = n - 6; at > first; at -= 3)
+        grouped.insert(at, QChar(0x00A0));
+    return grouped;
+}
+
 QString FormatZloty(double value) {
     return FormatAmount(value) + QStringLiteral(" zł");
 }

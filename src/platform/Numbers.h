@@ -19,6 +19,9 @@ QString FormatFixed(double value, int decimals = 2);
 // An amount as a bank statement shows it: two decimals in the user's format, the whole złoty
 // grouped by threes with a non-breaking space ("135 534 220,14"), so a line never breaks inside.
 QString FormatAmount(double value);
+// A list cell's amount as the list shows it: a number with two decimals ("1234567,89",
+// "-1234.50") grouped like FormatAmount; any other text (counts, identifiers, dates) unchanged.
+QString GroupAmountText(const QString& text);
 // The same with " zł" after a space ("10 772,55 zł").
 QString FormatZloty(double value);
 

@@ -1,5 +1,6 @@
 #include "print/PrinterObjectsEx.h"
 
+#include "platform/Numbers.h"
 #include "print/PageFit.h"
 
 #include <QFontMetricsF>
@@ -147,12 +148,29 @@ void PrepareListViewPrint(const TListDescription& list, const QString& title,
             s.width, 0, 0.5, false));
     header->Close();
 
+    // One size for the whole table: the largest, down to the smallest print size, at which
+    // every cell fits its column, so that no column comes out smaller than the others. Amounts
+    // print grouped, as the list shows them.
+    TPrint& print = CurrentSurface();
+    double scale = 1;
+    for (const TListRow& row : list.Rows)
+        for (const Shown& s : shown) {
+            const double needed = print.TextWidth(platform::GroupAmountText(row.Cell(s.column)),
+                                                  &factory.FNormalFont);
+            const double room = s.width - 1.0; // the cell's spacing on both sides
+            if (needed > room && needed > 0 && room > 0)
+                scale = std::min(scale, room / needed);
+        }
+    TFont bodyFont = factory.FNormalFont;
+    bodyFont.Font.setPointSizeF(
+        std::max(MinPointSize, factory.FNormalFont.Font.pointSizeF() * scale));
     auto body = std::make_unique<TPrinterTable>(taCenter, nullptr, nullptr);
     for (const TListRow& row : list.Rows) {
         body->NewRow(nullptr, &factory.FFramePen);
         for (const Shown& s : shown)
-            body->AddPrintCell(
-                factory.PrintText(row.Cell(s.column), s.alignment, s.width, 0, 0.5, true));
+            body->AddPrintCell(std::make_unique<TPrinterText>(
+                platform::GroupAmountText(row.Cell(s.column)), s.alignment, bodyFont, nullptr,
+                s.width, 0, 0.5, true));
     }
     body->Close();
 

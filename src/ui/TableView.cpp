@@ -1,5 +1,6 @@
 #include "ui/TableView.h"
 
+#include "ui/AmountDelegate.h"
 #include "ui/ColumnWidths.h"
 
 #include <QHeaderView>
@@ -14,7 +15,8 @@ void SetUpReportView(QTreeView* view) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setAlternatingRowColors(false);
-    view->setSortingEnabled(false); // the lists sort by their own rules
+    view->setItemDelegate(new TAmountDelegate(view)); // amounts grouped, gains coloured
+    view->setSortingEnabled(false);                   // the lists sort by their own rules
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);

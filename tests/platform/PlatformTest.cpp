@@ -229,3 +229,22 @@ TEST(Amounts, GroupedAsABankStatementShowsThem) {
         }
     }
 }
+
+// A list cell is grouped only when it is an amount: counts, identifiers and times stay whole.
+TEST(Amounts, ListCellsGroupOnlyAmounts) {
+    const QString nb(QChar(0x00A0));
+    const std::pair<const char*, QString> cases[] = {
+        {"1234567,89", "1" + nb + "234" + nb + "567,89"},
+        {"-1234.50", "-1" + nb + "234.50"},
+        {"999,99", "999,99"},
+        {"-999,99", "-999,99"},
+        {"2024031512000001", "2024031512000001"},
+        {"12:30:00", "12:30:00"},
+        {"1000", "1000"},
+        {"12,5", "12,5"},
+        {"ab12,34", "ab12,34"},
+        {"-", "-"},
+        {"", ""}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(platform::GroupAmountText(QString::fromLatin1(text)), expected) << text;
+}

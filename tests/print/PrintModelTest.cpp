@@ -510,6 +510,32 @@ TEST_F(PrintModel, ListViewPrintLeavesHiddenColumnsOutAndFillsTheWidth) {
     EXPECT_FALSE(surface.Texts().contains("Ukryta"));
 }
 
+// The whole table prints at one size, the largest at which its widest cell fits, and amounts
+// print grouped as the list shows them.
+TEST_F(PrintModel, ListViewPrintUsesOneFontSizeAndGroupsAmounts) {
+    TListDescription list = SampleList(2);
+    list.Rows.push_back({{"Długa nazwa spółki X", "", "1234567,89", "SP"}, -1});
+    TPrinterManager manager;
+    manager.SetVirtualSize(100, 100);
+    manager.SetMargin(5, 5, 5, 5);
+    PrepareListViewPrint(list, QStringLiteral("Lista"), manager);
+    ASSERT_EQ(manager.PrintObjects.size(), 3u);
+    // A unit a character at 8 points: the long name (20 characters) needs 20 units in a column of
+    // 18 (17 inside its spacing), so the whole table prints at 8 x 17 / 20 points.
+    const double size = 8.0 * 17 / 20;
+    for (std::size_t r = 0; r < manager.PrintObjects.size(); ++r) {
+        const auto& row = dynamic_cast<const TPrinterRow&>(manager.GetPrintObject(int(r)));
+        for (int c = 0; c < row.Count(); ++c)
+            EXPECT_DOUBLE_EQ(
+                dynamic_cast<const TPrinterText&>(row.GetPrintCell(c)).Font.Font.pointSizeF(),
+                size)
+                << r << "," << c;
+    }
+    const auto& last = dynamic_cast<const TPrinterRow&>(manager.GetPrintObject(2));
+    EXPECT_EQ(dynamic_cast<const TPrinterText&>(last.GetPrintCell(1)).Text,
+              QStringLiteral("1\u00a0234\u00a0567,89"));
+}
+
 TEST_F(PrintModel, ListViewPrintRepeatsTitleAndHeadersOnEveryPage) {
     TPrinterManager manager;
     manager.SetVirtualSize(100, 100);
