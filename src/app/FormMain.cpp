@@ -467,17 +467,6 @@ void TFormMain::buildMenus() {
 }
 
 void TFormMain::buildToolBars() {
-    TopBand = new QWidget(this);
-    TopBand->setObjectName(QStringLiteral("TopBand"));
-    TopBand->setFixedHeight(19);
-    TopBand->hide();
-    QToolBar* band = addToolBar(QStringLiteral("Pasek"));
-    band->setObjectName(QStringLiteral("TopBandBar"));
-    band->setMovable(false);
-    band->addWidget(TopBand);
-    band->setVisible(false);
-    addToolBarBreak();
-
     QToolBar* tools = addToolBar(QStringLiteral("Polecenia"));
     tools->setObjectName(QStringLiteral("ToolBar1"));
     tools->setMovable(false);
@@ -946,10 +935,6 @@ void TFormMain::FormDestroy() {
 
 void TFormMain::SetTheme(int AIndex) {
     Theme = AIndex;
-    const bool named = AIndex >= 1 && AIndex <= 8;
-    if (auto* band = findChild<QToolBar*>(QStringLiteral("TopBandBar")))
-        band->setVisible(named);
-    TopBand->setVisible(named);
     themes::Apply(AIndex);
 }
 

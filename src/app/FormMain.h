@@ -143,7 +143,6 @@ public:
     QLabel* Image = nullptr;
     QLabel* ImageOpen = nullptr;
     QLabel* ImageClose = nullptr;
-    QWidget* TopBand = nullptr;
     QTimer* Timer = nullptr;
     QTimer* TimerAlert = nullptr;
     QTimer* TimerUpDate = nullptr;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -224,7 +225,8 @@ TEST_F(StartupTest, WindowPlaceAtTheFirstStartAndMaximised) {
     form.FormDestroy();
 }
 
-TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {
+// A theme changes the look only: no empty strip between the menu and the tool bar, in any theme.
+TEST_F(StartupTest, ThemesChangeTheStyleAndLeaveNoEmptyStrip) {
     ProgramState state;
     TFormMain form(state);
     form.FormCreate(false);
@@ -233,7 +235,12 @@ TEST_F(StartupTest, ThemesShowTheTopBandOnlyForNamedStyles) {
     for (int theme : {3, 0, 9, -1, 8}) {
         form.SetTheme(theme);
         const bool named = theme >= 1 && theme <= 8;
-        EXPECT_EQ(form.findChild<QToolBar*>("TopBandBar")->isVisible(), named) << theme;
+        for (QToolBar* bar : form.findChildren<QToolBar*>())
+            EXPECT_TRUE(bar->isHidden() || !bar->actions().isEmpty())
+                << theme << " " << bar->objectName().toStdString();
+        const QToolBar* tools = form.findChild<QToolBar*>("ToolBar1");
+        ASSERT_NE(tools, nullptr);
+        EXPECT_LE(tools->y(), form.menuBar()->height() + 2) << theme;
         EXPECT_EQ(QApplication::style()->name().toLower() == "fusion", named || plain == "fusion")
             << theme;
     }
