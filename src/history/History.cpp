@@ -347,7 +347,7 @@ QStringList CompletedStatus(const CompletedList& list) {
 }
 
 QString DateText(const QDate& date) {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return platform::ShowDate(date);
 }
 
 QString Caption(int tab, const QDate& start, const QDate& end) {

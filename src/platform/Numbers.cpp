@@ -1,5 +1,7 @@
 #include "platform/Numbers.h"
 
+#include <QDate>
+#include <QTime>
 #include <cmath>
 
 namespace platform {
@@ -44,6 +46,28 @@ QString GroupAmountText(const QString& text) {
     for (qsizetype at = n - 6; at > first; at -= 3)
         grouped.insert(at, QChar(0x00A0));
     return grouped;
+}
+
+QString ShowDate(const QDate& date) {
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString ShowStoredDate(const QString& text) {
+    if (text.size() != 10 && text.size() != 19)
+        return text;
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return text;
+    if (text.size() == 10)
+        return ShowDate(date);
+    if (text[10] != QLatin1Char(' ') ||
+        !QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss")).isValid())
+        return text;
+    return ShowDate(date) + text.mid(10);
+}
+
+QString ShowCell(const QString& text) {
+    return ShowStoredDate(GroupAmountText(text));
 }
 
 QString FormatZloty(double value) {

@@ -155,8 +155,8 @@ void PrepareListViewPrint(const TListDescription& list, const QString& title,
     double scale = 1;
     for (const TListRow& row : list.Rows)
         for (const Shown& s : shown) {
-            const double needed = print.TextWidth(platform::GroupAmountText(row.Cell(s.column)),
-                                                  &factory.FNormalFont);
+            const double needed =
+                print.TextWidth(platform::ShowCell(row.Cell(s.column)), &factory.FNormalFont);
             const double room = s.width - 1.0; // the cell's spacing on both sides
             if (needed > room && needed > 0 && room > 0)
                 scale = std::min(scale, room / needed);
@@ -168,9 +168,9 @@ void PrepareListViewPrint(const TListDescription& list, const QString& title,
     for (const TListRow& row : list.Rows) {
         body->NewRow(nullptr, &factory.FFramePen);
         for (const Shown& s : shown)
-            body->AddPrintCell(std::make_unique<TPrinterText>(
-                platform::GroupAmountText(row.Cell(s.column)), s.alignment, bodyFont, nullptr,
-                s.width, 0, 0.5, true));
+            body->AddPrintCell(
+                std::make_unique<TPrinterText>(platform::ShowCell(row.Cell(s.column)), s.alignment,
+                                               bodyFont, nullptr, s.width, 0, 0.5, true));
     }
     body->Close();
 

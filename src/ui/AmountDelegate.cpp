@@ -9,7 +9,7 @@ void TAmountDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     if (!(option->features & QStyleOptionViewItem::HasDisplay))
         return;
-    const QString grouped = platform::GroupAmountText(option->text);
+    const QString shown = platform::ShowCell(option->text);
     if (FGainColumns.contains(index.column())) {
         bool ok = false;
         const double value = platform::ParseNumber(option->text, &ok);
@@ -17,7 +17,7 @@ void TAmountDelegate::initStyleOption(QStyleOptionViewItem* option,
             option->palette.setColor(QPalette::Text,
                                      value > 0 ? QColor(0, 128, 0) : QColor(192, 0, 0));
     }
-    option->text = grouped;
+    option->text = shown;
 }
 
 namespace ui {

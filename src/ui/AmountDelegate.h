@@ -6,9 +6,9 @@
 class QTreeView;
 
 // How a report list draws its cells: amounts grouped the Polish way ("1 234 567,89", with
-// non-breaking spaces), and in the columns of gains and losses a positive number green and a
-// negative one red. Only the drawing changes: the model's text stays plain, so exports and
-// printouts read the numbers as they are.
+// non-breaking spaces), stored dates in the user's short date format, and in the columns of
+// gains and losses a positive number green and a negative one red. Only the drawing changes:
+// the model's text stays as stored, so sorting and exports read it as it is.
 class TAmountDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -93,8 +93,10 @@ TEST_P(HistoryWindow, ListsSumsAndTabs) {
     for (int c : {history::IBuyValue, history::ISellValue, history::IId})
         EXPECT_TRUE(form->ListView1->isColumnHidden(c)) << c;
     EXPECT_EQ(form->windowTitle(),
-              QStringLiteral("Historia zawartych transakcji - Transakcje zakupu i sprzedaży od "
-                             "2022-03-15 do 2024-03-15"));
+              QStringLiteral("Historia zawartych transakcji - Transakcje zakupu i sprzedaży od ") +
+                  QLocale().toString(QDate(2022, 3, 15), QLocale::ShortFormat) +
+                  QStringLiteral(" do ") +
+                  QLocale().toString(QDate(2024, 3, 15), QLocale::ShortFormat));
     EXPECT_FALSE(form->ToolButton4->isEnabled());
 
     form->TabSet->setCurrentIndex(history::CompletedTab);
@@ -204,9 +206,12 @@ TEST_P(HistoryWindow, ExportsTheShownListWithItsTitle) {
     testing_support::FileAnswerer answer(file);
     form->ToolButton1->click();
     const QString page = platform::fromCp1250(testing_support::readFile(file));
-    EXPECT_TRUE(page.contains(
-        QStringLiteral("<title>Zakończone inwestycje od 2022-03-15 do 2024-03-15</title>")))
-        << page.left(300).toStdString();
+    // The dates in the user's short format, as everywhere in the program.
+    const QString title =
+        QStringLiteral("<title>Zakończone inwestycje od ") +
+        QLocale().toString(QDate(2022, 3, 15), QLocale::ShortFormat) + QStringLiteral(" do ") +
+        QLocale().toString(QDate(2024, 3, 15), QLocale::ShortFormat) + QStringLiteral("</title>");
+    EXPECT_TRUE(page.contains(title)) << page.left(300).toStdString();
     EXPECT_TRUE(page.contains(num("294.25")));
     EXPECT_TRUE(page.contains(QStringLiteral("00AA00"))); // a gain is green
 }

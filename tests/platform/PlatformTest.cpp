@@ -248,3 +248,22 @@ TEST(Amounts, ListCellsGroupOnlyAmounts) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(platform::GroupAmountText(QString::fromLatin1(text)), expected) << text;
 }
+
+// One date format in the whole program: stored dates show in the user's short format.
+TEST(Dates, StoredDatesShowInTheUsersFormat) {
+    {
+        LocaleScope pl("pl_PL");
+        EXPECT_EQ(platform::ShowStoredDate("2026-12-11"), "11.12.2026");
+        EXPECT_EQ(platform::ShowStoredDate("2024-03-01 10:00:05"), "1.03.2024 10:00:05");
+        EXPECT_EQ(platform::ShowCell("2024-03-01 10:00:05"), "1.03.2024 10:00:05");
+    }
+    {
+        LocaleScope en("en_US");
+        EXPECT_EQ(platform::ShowStoredDate("2026-12-11"),
+                  QLocale().toString(QDate(2026, 12, 11), QLocale::ShortFormat));
+    }
+    for (const char* other : {"2024-13-01", "2024-03-01 25:00:00", "2024-03-01T10:00:00",
+                              "20240301", "12:30:00", "", "2024031512000001"})
+        EXPECT_EQ(platform::ShowStoredDate(QString::fromLatin1(other)), QString::fromLatin1(other))
+            << other;
+}
