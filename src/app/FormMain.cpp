@@ -972,6 +972,7 @@ int TFormMain::WalletNumber() const {
 }
 
 void TFormMain::applyStatus(const views::StatusTexts& texts) {
+    FStatus = texts;
     L0->setText(texts.funds);
     L1->setText(texts.value);
     L2->setText(texts.profit);
@@ -1420,13 +1421,19 @@ QString TFormMain::PrintTitle() const {
 void TFormMain::DrukujClick() {
     // The list is chosen again each time the document is built, as the view may change.
     ShowPrintWindow(this, PrintTitle(), [this](TPrinterManager& manager) {
-        PrepareListViewPrint(DescribeListView(*ShownList()), PrintTitle(), manager);
+        PrepareListViewPrint(DescribeListView(*ShownList()), PrintTitle(), manager, PrintSums());
     });
+}
+
+QStringList TFormMain::PrintSums() const {
+    QStringList sums{FStatus.funds, FStatus.value, FStatus.profit};
+    sums.removeAll(QString());
+    return sums;
 }
 
 void TFormMain::Podgldwydruku1Click() {
     ShowPrintPreview(this, PrintTitle(), [this](TPrinterManager& manager) {
-        PrepareListViewPrint(DescribeListView(*ShownList()), PrintTitle(), manager);
+        PrepareListViewPrint(DescribeListView(*ShownList()), PrintTitle(), manager, PrintSums());
     });
 }
 

@@ -226,6 +226,8 @@ private:
     // is visible, else the index list), titled with the window caption.
     TTableView* ShownList() const;
     QString PrintTitle() const;
+    QStringList PrintSums() const; // the status texts, printed under the list
+    views::StatusTexts FStatus;    // the status texts shown now
     void EksportujClick();
     void DrukujClick();
     void Podgldwydruku1Click();

@@ -194,6 +194,11 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
         StatusPanels[i] = new QLabel(status);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         StatusPanels[i]->setMinimumWidth(widths[i]);
+        if (i > 0) { // the sums, in bold
+            QFont bold = StatusPanels[i]->font();
+            bold.setBold(true);
+            StatusPanels[i]->setFont(bold);
+        }
         status->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
     }
 
@@ -468,6 +473,8 @@ void TFormTransactions::Refresh() {
     SortAndFill();
     for (int i = 0; i < 3; ++i)
         StatusPanels[i + 1]->setText(status.value(i));
+    status.removeAll(QString());
+    FSums = status; // printed under the list
     StatusPanels[0]->clear();
     setWindowTitle(history::Caption(FTab, filter.start, filter.end));
     Locked = false;
@@ -587,13 +594,13 @@ void TFormTransactions::ToolButton1Click() {
 void TFormTransactions::ToolButton2Click() {
     if (Locked)
         return;
-    Wydruk(this, ShownList(), windowTitle());
+    Wydruk(this, ShownList(), windowTitle(), FSums);
 }
 
 void TFormTransactions::ToolButton5Click() {
     if (Locked)
         return;
-    PodgladWydruku(this, ShownList(), windowTitle());
+    PodgladWydruku(this, ShownList(), windowTitle(), FSums);
 }
 
 void TFormTransactions::ToolButton3Click() {

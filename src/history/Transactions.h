@@ -63,6 +63,7 @@ public:
     TListView* ListView1 = nullptr;
     QTabBar* TabSet = nullptr;
     QLabel* StatusPanels[4] = {};
+    QStringList FSums; // the sums the status bar shows, for the printout
     QMenu* PopupMenu1 = nullptr;
     QAction* EditItem = nullptr;
     QAction* DeleteItem = nullptr;

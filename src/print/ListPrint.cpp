@@ -15,9 +15,11 @@ Qt::Alignment ColumnAlignment(const QAbstractItemModel& model, int column) {
     return alignment.isValid() ? Qt::Alignment::fromInt(alignment.toInt()) : Qt::AlignLeft;
 }
 
-TPreparePrintProcedure ListProcedure(QTreeView* list, const QString& title) {
-    return [view = QPointer<QTreeView>(list), title](TPrinterManager& manager) {
-        PrepareListViewPrint(view ? DescribeListView(*view) : TListDescription(), title, manager);
+TPreparePrintProcedure ListProcedure(QTreeView* list, const QString& title,
+                                     const QStringList& sums) {
+    return [view = QPointer<QTreeView>(list), title, sums](TPrinterManager& manager) {
+        PrepareListViewPrint(view ? DescribeListView(*view) : TListDescription(), title, manager,
+                             sums);
     };
 }
 } // namespace
@@ -55,10 +57,11 @@ void Eksport(QTreeView* list, const QString& title) {
         ExportListToFile(DescribeListView(*list), title);
 }
 
-void Wydruk(QWidget* owner, QTreeView* list, const QString& title) {
-    ShowPrintWindow(owner, title, ListProcedure(list, title));
+void Wydruk(QWidget* owner, QTreeView* list, const QString& title, const QStringList& sums) {
+    ShowPrintWindow(owner, title, ListProcedure(list, title, sums));
 }
 
-void PodgladWydruku(QWidget* owner, QTreeView* list, const QString& title) {
-    ShowPrintPreview(owner, title, ListProcedure(list, title));
+void PodgladWydruku(QWidget* owner, QTreeView* list, const QString& title,
+                    const QStringList& sums) {
+    ShowPrintPreview(owner, title, ListProcedure(list, title, sums));
 }

@@ -3,6 +3,7 @@
 #include "print/ListDescription.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class QTreeView;
@@ -15,6 +16,8 @@ TListDescription DescribeListView(const QTreeView& list);
 // Exports the list to a file the user chooses (HTML page, comma- or tab-separated text).
 void Eksport(QTreeView* list, const QString& title);
 // Open the printer window / the print preview for the list, titled with the window caption.
-// The list is read again whenever the document is built.
-void Wydruk(QWidget* owner, QTreeView* list, const QString& title);
-void PodgladWydruku(QWidget* owner, QTreeView* list, const QString& title);
+// The list is read again whenever the document is built; sums, when given, print in bold under
+// the table.
+void Wydruk(QWidget* owner, QTreeView* list, const QString& title, const QStringList& sums = {});
+void PodgladWydruku(QWidget* owner, QTreeView* list, const QString& title,
+                    const QStringList& sums = {});

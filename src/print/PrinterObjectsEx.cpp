@@ -115,7 +115,7 @@ bool ListFitsPortrait(const TListDescription& list, const TFont& font) {
 } // namespace
 
 void PrepareListViewPrint(const TListDescription& list, const QString& title,
-                          TPrinterManager& printerManager) {
+                          TPrinterManager& printerManager, const QStringList& sums) {
     const TPrinterObjectsEx factory;
     printerManager.FitsPortrait = ListFitsPortrait(list, factory.FNormalFont);
     if (printerManager.FitOnly)
@@ -178,4 +178,8 @@ void PrepareListViewPrint(const TListDescription& list, const QString& title,
         factory.PrintLargeText(title + QStringLiteral("\n\r\n\r"), taCenter, 0, 0, 0, true));
     printerManager.AddHeaderObject(std::move(header));
     printerManager.AddPrintObject(std::move(body));
+    // The list's sums, in bold under the table of every page.
+    if (!sums.isEmpty())
+        printerManager.AddFootObject(factory.PrintBoldText(sums.join(QStringLiteral("     ")),
+                                                           taLeftJustify, 0, 0, 0.5, false));
 }

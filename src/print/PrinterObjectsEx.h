@@ -4,6 +4,7 @@
 #include "print/PrinterManager.h"
 #include "print/PrinterObjects.h"
 
+#include <QStringList>
 #include <memory>
 
 // Standard text objects and the shared drawing tools of the printouts. Every text object
@@ -47,4 +48,4 @@ public:
 QString TwoLineCaption(const QString& caption, double width, const TFont& font);
 
 void PrepareListViewPrint(const TListDescription& list, const QString& title,
-                          TPrinterManager& printerManager);
+                          TPrinterManager& printerManager, const QStringList& sums = {});

@@ -527,13 +527,28 @@ TEST_F(PrintModel, ListViewPrintUsesOneFontSizeAndGroupsAmounts) {
         const auto& row = dynamic_cast<const TPrinterRow&>(manager.GetPrintObject(int(r)));
         for (int c = 0; c < row.Count(); ++c)
             EXPECT_DOUBLE_EQ(
-                dynamic_cast<const TPrinterText&>(row.GetPrintCell(c)).Font.Font.pointSizeF(),
-                size)
+                dynamic_cast<const TPrinterText&>(row.GetPrintCell(c)).Font.Font.pointSizeF(), size)
                 << r << "," << c;
     }
+    EXPECT_TRUE(manager.FootObjects.empty());
     const auto& last = dynamic_cast<const TPrinterRow&>(manager.GetPrintObject(2));
     EXPECT_EQ(dynamic_cast<const TPrinterText&>(last.GetPrintCell(1)).Text,
               QStringLiteral("1\u00a0234\u00a0567,89"));
+}
+
+// A list's sums print in bold under the table.
+TEST_F(PrintModel, ListViewPrintCarriesTheSums) {
+    TPrinterManager manager;
+    manager.SetVirtualSize(100, 100);
+    manager.SetMargin(5, 5, 5, 5);
+    PrepareListViewPrint(
+        SampleList(2), QStringLiteral("Lista"), manager,
+        {QStringLiteral("Zysk: 10,00 zł"), QStringLiteral("Podatek Belki: 1,90 zł")});
+    ASSERT_EQ(manager.FootObjects.size(), 1u);
+    const auto& sums = dynamic_cast<const TPrinterText&>(manager.GetFootObject(0));
+    EXPECT_TRUE(sums.Text.contains(QStringLiteral("Zysk: 10,00 zł")));
+    EXPECT_TRUE(sums.Text.contains(QStringLiteral("Podatek Belki: 1,90 zł")));
+    EXPECT_TRUE(sums.Font.Font.bold());
 }
 
 TEST_F(PrintModel, ListViewPrintRepeatsTitleAndHeadersOnEveryPage) {
