@@ -4,6 +4,7 @@
 #include "ui/ColumnWidths.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace ui {
 
@@ -40,6 +41,58 @@ void SetColumnWidthOrHide(QTreeView* view, int column, int width, int designDefa
 TTableView::TTableView(QWidget* parent) : QTreeView(parent) {
     ui::SetUpReportView(this);
     connect(header(), &QHeaderView::sectionClicked, this, &TTableView::headerClicked);
+
+    FFrozen = new QTreeView(this);
+    FFrozen->setObjectName(QStringLiteral("FrozenColumn"));
+    ui::SetUpReportView(FFrozen);
+    FFrozen->setItemDelegate(itemDelegate());
+    FFrozen->setFocusPolicy(Qt::NoFocus);
+    FFrozen->setFrameShape(QFrame::NoFrame);
+    FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFrozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFrozen->setContextMenuPolicy(Qt::NoContextMenu); // the list's own menu
+    FFrozen->hide();
+    connect(FFrozen->header(), &QHeaderView::sectionClicked, this, &TTableView::headerClicked);
+    connect(FFrozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+    connect(FFrozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, FFrozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TTableView::placeFrozen);
+    connect(header(), &QHeaderView::sectionResized, this, &TTableView::placeFrozen);
+    connect(header(), &QHeaderView::sortIndicatorChanged, FFrozen->header(),
+            [this](int column, Qt::SortOrder order) {
+                FFrozen->header()->setSortIndicatorShown(header()->isSortIndicatorShown());
+                FFrozen->header()->setSortIndicator(column, order);
+            });
+}
+
+void TTableView::setModel(QAbstractItemModel* model) {
+    QTreeView::setModel(model);
+    FFrozen->setModel(model);
+    FFrozen->setSelectionModel(selectionModel());
+    if (model)
+        for (int c = 1; c < model->columnCount(); ++c)
+            FFrozen->setColumnHidden(c, true);
+    placeFrozen();
+}
+
+void TTableView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    placeFrozen();
+}
+
+void TTableView::placeFrozen() {
+    // Only while the list is scrolled sideways: otherwise the first column is in its place.
+    const bool needed = model() && !isColumnHidden(0) && horizontalScrollBar()->value() > 0;
+    FFrozen->setVisible(needed);
+    if (!needed)
+        return;
+    FFrozen->setColumnWidth(0, columnWidth(0));
+    FFrozen->header()->setFixedHeight(header()->height());
+    FFrozen->setGeometry(frameWidth(), frameWidth(), columnWidth(0),
+                         header()->height() + viewport()->height());
+    FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
 void TTableView::setColumnDefaults(const QList<int>& widths, const QStringList& typical) {

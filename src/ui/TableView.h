@@ -13,6 +13,7 @@ public:
     static constexpr int ImageIndexRole = Qt::UserRole + 1;
 
     explicit TTableView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
 
     // The design default width of each column and a typical value of its cells. A width set
     // later that equals the default grows to show the caption and the typical value whole in
@@ -34,7 +35,14 @@ public:
 signals:
     void headerClicked(int column);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The name column stays in view when the list scrolls sideways: a second view of the same
+    // rows and selection, showing the first column only, over the left edge.
+    void placeFrozen();
+    QTreeView* FFrozen = nullptr;
     QList<int> FDefaultWidths;
     QStringList FTypical;
 };
