@@ -276,7 +276,8 @@ void TDayListForm::ClearRows() {
 
 void TDayListForm::SortRows() {
     Status->setText(QStringLiteral("Proszę czekać trwa sortowanie danych..."));
-    const bool sorted = listsort::SelectionSort(FRows, Sort, Direction, SortKind(Sort));
+    const bool sorted =
+        listsort::SelectionSort(FRows, Sort, Direction, SortKind(Sort), SortNumber());
     Status->setText(sorted ? QString() : SortFailure());
     ShowRows();
 }

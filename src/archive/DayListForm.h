@@ -71,6 +71,8 @@ protected:
     // How a column sorts, the status text of a failed sort, the export title and the column
     // whose text identifies a row for the selection.
     virtual listsort::KeyKind SortKind(int column) const = 0;
+    // The numbers of a number column; empty: the cells' numbers.
+    virtual listsort::NumberKey SortNumber() const { return {}; }
     virtual QString SortFailure() const = 0;
     virtual QString ExportTitle() const;
     virtual int IdentityColumn() const { return 0; }

@@ -119,6 +119,7 @@ TFormChart::TFormChart(ProgramState& state, const chart::ChartSubject& subject, 
 
 TFormChart::~TFormChart() {
     FCall.cancel();
+    FListCall.cancel();
 }
 
 std::optional<double> TFormChart::Prog() const {
@@ -392,6 +393,7 @@ void TFormChart::showEvent(QShowEvent* event) {
 
 void TFormChart::closeEvent(QCloseEvent* event) {
     FCall.cancel(); // an answer arriving later has nowhere to go
+    FListCall.cancel();
     FLoading = false;
     TFormBase::closeEvent(event);
 }
@@ -452,6 +454,7 @@ void TFormChart::DateTimePickerCloseUp(bool fromPicker) {
 
 void TFormChart::Load() {
     FCall.cancel(); // a new load replaces the running one
+    FListCall.cancel();
     const QDate start = DateTimePicker1->date();
     const QDate end = DateTimePicker2->date();
     FLoadedStart = start;
@@ -469,14 +472,38 @@ void TFormChart::Load() {
     Redraw(); // background and frame only while loading
 
     const QString walor = chart::ConvertWalor(FSubject.name);
-    const QString url = feed::QuoteUrl(intraday ? chart::IntradayQuery(walor)
-                                                : chart::PeriodQuery(walor, start, end));
-    FCall = feed::GetAsync(url, this, [this, intraday](const feed::FetchResult& result) {
-        LoadDone(result.ok, result.text, intraday);
-    });
+    if (!intraday) {
+        FCall = feed::GetAsync(feed::QuoteUrl(chart::PeriodQuery(walor, start, end)), this,
+                               [this](const feed::FetchResult& result) {
+                                   LoadDone(result.ok, result.text, false, {});
+                               });
+        return;
+    }
+    // The session's trades and, at the same moment, the list holding its reference price.
+    struct Pending {
+        int left = 2;
+        feed::FetchResult trades;
+        QString list;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto finish = [this, pending] {
+        if (--pending->left == 0)
+            LoadDone(pending->trades.ok, pending->trades.text, true, pending->list);
+    };
+    FCall = feed::GetAsync(feed::QuoteUrl(chart::IntradayQuery(walor)), this,
+                           [pending, finish](const feed::FetchResult& result) {
+                               pending->trades = result;
+                               finish();
+                           });
+    FListCall = feed::GetAsync(feed::QuoteUrl(chart::ReferenceListQuery(FSubject)), this,
+                               [pending, finish](const feed::FetchResult& result) {
+                                   if (result.ok)
+                                       pending->list = result.text;
+                                   finish();
+                               });
 }
 
-void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
+void TFormChart::LoadDone(bool ok, const QString& text, bool intraday, const QString& list) {
     FLoading = false;
     QString message;
     platform::Icon icon = platform::Icon::Information;
@@ -491,7 +518,7 @@ void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
         RB_Liniowy->setEnabled(false);
         for (QCheckBox* b : {CheckBoxOpen, CheckBoxMin, CheckBoxMax, CheckBoxClose})
             b->setEnabled(true);
-        const auto reference = chart::SubjectReference(FSubject, FState.Companies());
+        const auto reference = chart::SubjectReference(FSubject, list, FState.Separator);
         switch (chart::LoadIntraday(*FStore, minutes, reference, Prog())) {
         case chart::LoadResult::Ok:
             break;

@@ -94,7 +94,7 @@ private:
     void buildControls();
     void FormShow();
     void Load();
-    void LoadDone(bool ok, const QString& text, bool intraday);
+    void LoadDone(bool ok, const QString& text, bool intraday, const QString& list);
     void RB_SwiecowyClick();
     void FormResize();
     void UpdateScrollBar();
@@ -109,6 +109,7 @@ private:
     chart::ChartSubject FSubject;
     std::unique_ptr<chart::TChartStore> FStore;
     platform::HttpCall FCall;
+    platform::HttpCall FListCall; // the quote list a session chart takes its reference from
     bool FLoading = false;
     bool FShown = false;
     bool FSelectingTab = false;

@@ -341,20 +341,33 @@ std::optional<double> IndexReference(double value, double changePercent) {
     return result;
 }
 
-std::optional<double> SubjectReference(const ChartSubject& subject,
-                                       const std::vector<feed::CompanyQuote>& companies) {
+QString ReferenceListQuery(const ChartSubject& subject) {
+    return subject.isIndex ? feed::IndexListQuery() : feed::CompanyListQuery(feed::AllCompanies);
+}
+
+std::optional<double> SubjectReference(const ChartSubject& subject, const QString& listAnswer,
+                                       QChar separator) {
+    const QStringList lines =
+        listAnswer.isEmpty() ? QStringList() : feed::Normalise(listAnswer, separator);
     if (subject.isIndex) {
-        if (!subject.index)
-            return std::nullopt;
-        return IndexReference(subject.index->numbers[feed::IQValue],
-                              subject.index->numbers[feed::IQChange]);
+        const auto reference = [](const feed::IndexQuote& quote) {
+            return IndexReference(quote.numbers[feed::IQValue], quote.numbers[feed::IQChange]);
+        };
+        const QString name = ConvertWalor(subject.name);
+        for (const feed::IndexQuote& quote : feed::ParseIndices(lines))
+            if (quote.name() == name)
+                if (const auto fetched = reference(quote))
+                    return fetched;
+        return subject.index ? reference(*subject.index) : std::nullopt;
     }
-    const feed::CompanyQuote* quote = feed::FindCompany(companies, subject.name);
-    if (!quote && subject.company)
-        quote = &*subject.company;
-    if (!quote)
-        return std::nullopt;
-    return CompanyReference(quote->cells[feed::QTko], quote->cells[feed::QReference]);
+    const auto reference = [](const feed::CompanyQuote& quote) {
+        return CompanyReference(quote.cells[feed::QTko], quote.cells[feed::QReference]);
+    };
+    const std::vector<feed::CompanyQuote> companies = feed::ParseCompanies(lines);
+    if (const feed::CompanyQuote* quote = feed::FindCompany(companies, subject.name))
+        if (const auto fetched = reference(*quote))
+            return fetched;
+    return subject.company ? reference(*subject.company) : std::nullopt;
 }
 
 int Round(double value) {

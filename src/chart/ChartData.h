@@ -25,7 +25,7 @@ struct ChartSubject {
     std::optional<TRecord> lot; // investment course of this lot (break-even at its price)
     std::optional<QDate> day;   // the chart starts at this day (archive)
     // The quote row selected when the chart was opened: the intraday reference price comes
-    // from it (a company's fresher row from the program state is preferred).
+    // from it when the list fetched with the session does not hold the instrument.
     std::optional<feed::CompanyQuote> company;
     std::optional<feed::IndexQuote> index;
 };
@@ -108,9 +108,14 @@ LoadResult LoadIntraday(TChartStore& store, const std::vector<MinuteValue>& minu
 std::optional<double> CompanyReference(const QString& tko, const QString& reference);
 // Reference value of an index: the previous close, value / (change % / 100 + 1).
 std::optional<double> IndexReference(double value, double changePercent);
-// The reference for a subject from its quote row (or a fresher one from `companies`).
-std::optional<double> SubjectReference(const ChartSubject& subject,
-                                       const std::vector<feed::CompanyQuote>& companies);
+// The quote list a session chart fetches with its trades for the reference price: all
+// companies, or the indices.
+QString ReferenceListQuery(const ChartSubject& subject);
+// The reference for a subject: from the list fetched for the chart (the answer of
+// ReferenceListQuery, empty when that fetch failed), else from the row the chart was opened for.
+// Never from a list some view loaded earlier: before the opening its TKO is not the reference.
+std::optional<double> SubjectReference(const ChartSubject& subject, const QString& listAnswer,
+                                       QChar separator);
 
 // Pixel row of a value in an area of the given height; halves round to the even neighbour.
 int YOf(const TChartStore& store, double value, int height);

@@ -1,6 +1,8 @@
 // The chart's store: period and intraday answers, the reference price, the scale, the candle
 // layout and read-out positions, the tabs and the text export.
 #include "chart/ChartData.h"
+#include "TestSupport.h"
+#include "feed/Feed.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -231,24 +233,88 @@ TEST(ChartReference, CompanyAndIndexRules) {
     EXPECT_NEAR(IndexReference(1900.0, -5.0).value(), 2000.0, 1e-9);
     EXPECT_FALSE(IndexReference(1900.0, -100.0));
     EXPECT_FALSE(IndexReference(0.0, 1.0));
+}
 
-    ChartSubject company{QStringLiteral("ALFA"), false, {}, {}, {}, {}};
-    feed::CompanyQuote row;
-    row.cells[feed::QName] = QStringLiteral("ALFA");
-    row.cells[feed::QTko] = QStringLiteral("0,00");
-    row.cells[feed::QReference] = QStringLiteral("20,00");
-    company.company = row;
-    EXPECT_EQ(SubjectReference(company, {}), 20.0);
-    feed::CompanyQuote fresher = row;
-    fresher.cells[feed::QReference] = QStringLiteral("21,00");
-    EXPECT_EQ(SubjectReference(company, {fresher}), 21.0);
-    ChartSubject index{QStringLiteral("WIG20"), true, {}, {}, {}, {}};
-    EXPECT_FALSE(SubjectReference(index, {}));
+// A company list answer as the server writes it: 13 cells and the empty rest of the 21 lines.
+QString CompanyList(const std::vector<std::array<const char*, 3>>& rows) { // name, TKO, Kurs odn.
+    QString out;
+    for (const auto& [name, tko, reference] : rows) {
+        out +=
+            QStringLiteral("%1\nABC\n09:03:10\n%2\n%3\n447,00\n446,00\n451,00\n450,00\n"
+                           "0,84\n10\n2000\n900000,00\n")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(tko), QString::fromUtf8(reference));
+        out += QString(8, QLatin1Char('\n'));
+    }
+    return out;
+}
+
+// An index list answer: 7 cells and the empty rest of the 11 lines.
+QString IndexList(const std::vector<std::array<const char*, 3>>& rows) { // name, value, change %
+    QString out;
+    for (const auto& [name, value, change] : rows)
+        out +=
+            QStringLiteral("%1\n09:03:00\n-\n%2\n%3\n-\n1000,00\n\n\n\n\n")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(change));
+    return out;
+}
+
+TEST(ChartReference, TheListFetchedForTheChartThenTheRowItWasOpenedFor) {
+    // The row the chart was opened for still holds the pre-opening TKO; the list fetched with
+    // the session holds the session's reference price.
+    feed::CompanyQuote staleRow;
+    staleRow.cells[feed::QName] = QStringLiteral("ALFA");
+    staleRow.cells[feed::QTko] = QStringLiteral("455,35");
+    staleRow.cells[feed::QReference] = QStringLiteral("446,25");
+    feed::CompanyQuote row = staleRow;
+    row.cells[feed::QTko] = QStringLiteral("-");
     feed::IndexQuote indexRow;
     indexRow.numbers[feed::IQValue] = 2200;
     indexRow.numbers[feed::IQChange] = 10;
-    index.index = indexRow;
-    EXPECT_NEAR(SubjectReference(index, {}).value(), 2000.0, 1e-9);
+
+    const QString companies = CompanyList({{"BETA", "-", "10,00"}, {"ALFA", "-", "446,25"}});
+    const QString indices =
+        IndexList({{"WIG20", "2 200,00", "10,00"}, {"WIG-BANKI", "1 900,00", "-5,00"}});
+    const auto company = [](std::optional<feed::CompanyQuote> quote) {
+        return ChartSubject{QStringLiteral("ALFA"), false, {}, {}, std::move(quote), {}};
+    };
+    const auto index = [](const char* name, std::optional<feed::IndexQuote> quote) {
+        return ChartSubject{QString::fromUtf8(name), true, {}, {}, {}, std::move(quote)};
+    };
+    const struct Case {
+        const char* what;
+        ChartSubject subject;
+        QString list;
+        QChar separator;
+        std::optional<double> expected;
+    } cases[] = {
+        {"the fetched list wins over a stale row", company(staleRow), companies, ',', 446.25},
+        {"the row when the list failed", company(staleRow), {}, ',', 455.35},
+        {"the row when the list lacks the company", company(row),
+         CompanyList({{"BETA", "-", "10,00"}}), ',', 446.25},
+        {"the row when the list's prices are none", company(row), CompanyList({{"ALFA", "-", "-"}}),
+         ',', 446.25},
+        {"from the archive: no row, the list", company({}), companies, ',', 446.25},
+        {"a list read with a decimal point", company({}), companies, '.', 446.25},
+        {"from the archive without a list", company({}), {}, ',', std::nullopt},
+        {"an index from the index list", index("WIG20", {}), indices, ',', 2000.0},
+        {"a sector index by its server name", index("WIG-banki", {}), indices, ',', 2000.0},
+        {"an index row when the list failed", index("WIG20", indexRow), {}, ',', 2000.0},
+        {"an index the list lacks, no row", index("mWIG40", {}), indices, ',', std::nullopt},
+        {"a broken list is no list", company(row), QStringLiteral("<html>blad</html>"), ',',
+         446.25},
+    };
+    for (const Case& c : cases) {
+        // The separator is the user's: a point comes with a locale that writes one.
+        testing_support::LocaleScope locale(
+            c.separator == QLatin1Char('.') ? QStringLiteral("en_US") : QStringLiteral("pl_PL"));
+        const auto reference = SubjectReference(c.subject, c.list, c.separator);
+        ASSERT_EQ(reference.has_value(), c.expected.has_value()) << c.what;
+        if (reference) {
+            EXPECT_NEAR(*reference, *c.expected, 1e-9) << c.what;
+        }
+    }
+    EXPECT_EQ(ReferenceListQuery(company({})), feed::CompanyListQuery(feed::AllCompanies));
+    EXPECT_EQ(ReferenceListQuery(index("WIG20", {})), feed::IndexListQuery());
 }
 
 TEST(ChartScale, CoordinatesRoundHalvesToEven) {

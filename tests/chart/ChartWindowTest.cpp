@@ -80,6 +80,7 @@ feed::CompanyQuote CompanyRow(const QString& name, const QString& tko, const QSt
 struct ChartServer {
     QByteArray period = PeriodAnswer(100);
     QByteArray intraday = IntradayAnswer();
+    QByteArray list;     // the quote list a session chart asks for with its trades
     bool silent = false; // hold every answer back
     int status = 200;
     QList<QUrlQuery> queries;
@@ -90,6 +91,8 @@ struct ChartServer {
             return {};
         if (status != 200)
             return LocalHttp::Answer("", status);
+        if (query.hasQueryItem("version"))
+            return LocalHttp::Answer(list);
         return LocalHttp::Answer(query.hasQueryItem("date1") ? period : intraday);
     }};
     EnvScope host{"TARVELIO_QUOTE_HOST", http.address()};
@@ -138,9 +141,15 @@ protected:
 
 TEST_F(ChartWindow, FirstLoadIsTheSessionThenTabsLoadPeriods) {
     open(company());
-    ASSERT_EQ(server.queries.size(), 1);
-    EXPECT_EQ(server.queries[0].queryItemValue("name"), QStringLiteral("ALFA"));
-    EXPECT_FALSE(server.queries[0].hasQueryItem("date1"));
+    // The session's trades and the all-companies list for the reference price.
+    ASSERT_EQ(server.queries.size(), 2);
+    const QUrlQuery trades =
+        server.queries[0].hasQueryItem("name") ? server.queries[0] : server.queries[1];
+    const QUrlQuery list =
+        server.queries[0].hasQueryItem("name") ? server.queries[1] : server.queries[0];
+    EXPECT_EQ(trades.queryItemValue("name"), QStringLiteral("ALFA"));
+    EXPECT_FALSE(trades.hasQueryItem("date1"));
+    EXPECT_EQ(list.queryItemValue("index"), QString::number(feed::AllCompanies));
     EXPECT_TRUE(messages.shown().empty());
     const chart::TChartStore& store = form->Store();
     EXPECT_TRUE(store.Intraday);
@@ -157,9 +166,9 @@ TEST_F(ChartWindow, FirstLoadIsTheSessionThenTabsLoadPeriods) {
     EXPECT_EQ(form->TabIndex(), 0);
 
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
-    ASSERT_EQ(server.queries.size(), 2);
-    EXPECT_EQ(server.queries[1].queryItemValue("date1"), QStringLiteral("2024-02-15"));
-    EXPECT_EQ(server.queries[1].queryItemValue("date2"), QStringLiteral("2024-03-15"));
+    ASSERT_EQ(server.queries.size(), 3);
+    EXPECT_EQ(server.queries[2].queryItemValue("date1"), QStringLiteral("2024-02-15"));
+    EXPECT_EQ(server.queries[2].queryItemValue("date2"), QStringLiteral("2024-03-15"));
     EXPECT_FALSE(form->Store().Intraday);
     EXPECT_EQ(form->Store().DataCount, 100);
     // The start picker shows the first session the server returned.
@@ -453,6 +462,60 @@ TEST_F(ChartWindow, FromTheArchiveTheChartStartsAtItsDay) {
     ASSERT_EQ(server.queries.size(), 1);
     EXPECT_EQ(server.queries[0].queryItemValue("date1"), QStringLiteral("2024-03-01"));
     EXPECT_EQ(server.queries[0].queryItemValue("date2"), QStringLiteral("2024-03-15"));
+}
+
+// A company record of a quote list answer: 13 cells and the empty rest of its 21 lines.
+QByteArray CompanyRecord(const QByteArray& name, const QByteArray& tko,
+                         const QByteArray& reference) {
+    return name + "\nABC\n09:03:10\n" + tko + "\n" + reference +
+           "\n20,10\n19,90\n20,50\n20,30\n0,50\n10\n2000\n40000,00\n" + QByteArray(8, '\n');
+}
+
+TEST_F(ChartWindow, TheSessionsReferenceComesFromTheListFetchedWithIt) {
+    // A list some view loaded before the opening: its TKO is no reference any more.
+    state.SetCompanies(
+        {CompanyRow(QStringLiteral("ALFA"), QStringLiteral("21,00"), QStringLiteral("19,00"))});
+    server.list = CompanyRecord("BETA", "-", "5,00") + CompanyRecord("ALFA", "-", "19,50");
+    open(company());
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(form->Store().Data[0].Open, 19.5);
+
+    // The list lost: the row the chart was opened for.
+    delete form.data();
+    server.list = "<html>503</html>";
+    open(company());
+    EXPECT_DOUBLE_EQ(form->Store().Data[0].Open, 20.0);
+}
+
+TEST_F(ChartWindow, FromTheArchiveTheSessionOfACompanyAndOfAnIndexLoads) {
+    // The archive hands over no quote row: the list fetched for the chart gives the reference.
+    server.list = CompanyRecord("ALFA", "-", "19,50");
+    chart::ChartSubject company;
+    company.name = QStringLiteral("ALFA");
+    company.day = QDate(2024, 3, 1);
+    open(company);
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    ASSERT_TRUE(form->Store().Intraday);
+    EXPECT_FALSE(form->Store().Error);
+    EXPECT_DOUBLE_EQ(form->Store().Data[0].Open, 19.5);
+    delete form.data();
+
+    // A sector index by its display name; the list names it as the server does.
+    server.list = "WIG20\n09:03:00\n-\n2420,00\n10,00\n-\n1000,00\n\n\n\n\n"
+                  "WIG-BANKI\n09:03:00\n-\n1900,00\n-5,00\n-\n1000,00\n\n\n\n\n";
+    chart::ChartSubject index;
+    index.name = QStringLiteral("WIG-banki");
+    index.isIndex = true;
+    index.day = QDate(2024, 3, 1);
+    open(index);
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    EXPECT_FALSE(form->Store().Error);
+    EXPECT_NEAR(form->Store().Data[0].Open, 2000.0, 1e-9);
+    EXPECT_TRUE(std::any_of(server.queries.begin(), server.queries.end(), [](const QUrlQuery& q) {
+        return q.queryItemValue("index") == QStringLiteral("-1"); // the index list
+    }));
 }
 
 TEST_F(ChartWindow, HelpOpensTheChartsPage) {
