@@ -26,8 +26,10 @@ class TChartArea : public QWidget {
 public:
     explicit TChartArea(QWidget* parent);
 
-    void setChart(QImage chart);
+    // The chart image and the plot inside it, where the crosshair goes.
+    void setChart(QImage chart, QSize plot);
     const QImage& chart() const { return FChart; }
+    QSize plot() const { return FPlot; }
     // Moves the crosshair (nothing: removes it).
     void setCrosshair(std::optional<QPoint> at);
     std::optional<QPoint> crosshair() const { return FCrosshair; }
@@ -46,6 +48,7 @@ protected:
 private:
     void updateStrips(QPoint at);
     QImage FChart;
+    QSize FPlot;
     std::optional<QPoint> FCrosshair;
 };
 
@@ -74,6 +77,9 @@ public:
     // Window operations.
     void TabSetChange(int index);
     void DateTimePickerCloseUp(bool fromPicker);
+    // The user confirmed the dates (Enter, the calendar, or the focus left the two pickers):
+    // loads them, or says that the start is after the end. `always`: also unchanged dates.
+    void DatesConfirmed(bool always);
     void Redraw();
     void ImageMouseMove(QPoint at);
     void FormMouseMove();
@@ -115,6 +121,7 @@ private:
     bool FSelectingTab = false;
     QDate FLoadedStart;
     QDate FLoadedEnd;
+    std::pair<QDate, QDate> FReported; // the wrong order last reported, told once
 
     QDateEdit* DateTimePicker1 = nullptr;
     QDateEdit* DateTimePicker2 = nullptr;

@@ -124,9 +124,10 @@ double ValueAtY(const TChartStore& store, int y, int height);
 // Rounds to the nearest integer, halves to the even neighbour.
 int Round(double value);
 
-// Layout of the candle view.
+// Layout of the candle view: slots of at least 10 pixels, each candle centred in its slot so
+// that the newest one is whole inside the frame.
 struct CandleSlots {
-    bool scrolling = false; // N >= W / 10: 10-pixel slots and a scroll bar
+    bool scrolling = false; // more sessions than whole 10-pixel slots: those and a scroll bar
     double width = 0;       // slot width
     double offset = 0;      // centre of the first slot
     int lastSlot = 0;       // slots q = 0 .. lastSlot are drawn (while points remain)
@@ -134,7 +135,8 @@ struct CandleSlots {
 CandleSlots CandleLayout(int points, int width);
 int CandleX(const CandleSlots& layout, int q);
 
-// Scroll bar of the candle view: maximum position (0 when the candles fit).
+// Scroll bar of the candle view: enabled for candles that do not fit; the maximum position shows
+// the newest session in the last whole slot.
 struct ScrollRange {
     bool enabled = false;
     int maximum = 0;
@@ -155,15 +157,25 @@ struct Captions {
 };
 Captions BoxCaptions(bool intraday, bool index);
 
+// The first session a period chart shows (of more than MaxPoints sessions only the newest are
+// kept, so it can be later than the answer's first day); none for a session chart.
+std::optional<QDate> FirstShownDay(const TChartStore& store);
+// What the user is told when confirming a start date after the end date; empty when the dates
+// are in order.
+QString RangeMessage(QDate start, QDate end);
+
 // Window caption after a load ("<title> - od <start> do <end>" or "<title> - Dzisiaj").
 QString LoadedCaption(const QString& title, QDate start, QDate end);
 // Window caption on show ("<title> od <start> do <end>").
 QString OpeningCaption(const QString& title, QDate start, QDate end);
 
 // Texts of the read-outs.
-QString DateReadout(const TChartStore& store, int point);     // user's short date or the time
-QString ValueReadout(const TChartStore& store, double value); // "12,34" or "12,34 (1,23%)"
-QString ProfitReadout(double value, double breakEven);        // "1,20 (10,00%)"
+QString DateReadout(const TChartStore& store, int point); // user's short date or the time
+// The unit of a value: "zł" of a share's price, "pkt" (points) of an index.
+QString ValueUnit(bool index);
+// "12,34 zł", in a session with the change against the reference: "12,34 zł (1,23 %)".
+QString ValueReadout(const TChartStore& store, double value, bool index);
+QString ProfitReadout(double value, double breakEven); // "1,20 zł (10,00 %)"
 // Label of a vertical grid line: "hh:mm", or the date with a two-digit year.
 QString GridLabel(const TChartStore& store, int point);
 

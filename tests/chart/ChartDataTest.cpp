@@ -336,26 +336,37 @@ TEST(ChartScale, CoordinatesRoundHalvesToEven) {
 }
 
 TEST(ChartCandles, LayoutScrollRangeAndReadoutsAtTheEdges) {
-    // 100 sessions in 760 pixels scroll: 10-pixel slots, 24 positions.
-    const CandleSlots scrolling = CandleLayout(100, 760);
+    // 100 sessions in 765 pixels scroll: 76 whole 10-pixel slots, 24 positions; the candle of
+    // the last slot (7 pixels around 755) ends inside the frame at 764.
+    const CandleSlots scrolling = CandleLayout(100, 765);
     EXPECT_TRUE(scrolling.scrolling);
     EXPECT_EQ(CandleX(scrolling, 0), 5);
     EXPECT_EQ(CandleX(scrolling, 3), 35);
-    EXPECT_EQ(scrolling.lastSlot, 76);
-    const ScrollRange range = CandleScrollRange(100, 760, true);
+    EXPECT_EQ(scrolling.lastSlot, 75);
+    EXPECT_LT(CandleX(scrolling, scrolling.lastSlot) + 3, 765 - 1);
+    const ScrollRange range = CandleScrollRange(100, 765, true);
     EXPECT_TRUE(range.enabled);
     EXPECT_EQ(range.maximum, 24);
-    EXPECT_FALSE(CandleScrollRange(100, 760, false).enabled); // the line chart fits
-    EXPECT_EQ(CandleScrollRange(76, 760, true).maximum, 0);
-    EXPECT_TRUE(CandleScrollRange(76, 760, true).enabled);
-    EXPECT_FALSE(CandleScrollRange(75, 760, true).enabled);
+    EXPECT_FALSE(CandleScrollRange(100, 765, false).enabled); // the line chart fits
+    EXPECT_EQ(CandleScrollRange(77, 760, true).maximum, 1);
+    EXPECT_TRUE(CandleScrollRange(77, 760, true).enabled);
+    EXPECT_FALSE(CandleScrollRange(76, 760, true).enabled); // 76 whole slots: they fit
 
-    // 20 sessions fit: 38-pixel slots centred.
+    // Fitted candles are centred in their slots: the newest is whole inside the frame.
+    const struct {
+        int points, width;
+    } fits[] = {{20, 760}, {76, 760}, {6, 318}, {1, 40}, {31, 319}};
+    for (const auto& f : fits) {
+        const CandleSlots fitted = CandleLayout(f.points, f.width);
+        EXPECT_FALSE(fitted.scrolling) << f.points;
+        EXPECT_GE(CandleX(fitted, 0) - 3, 1) << f.points;
+        EXPECT_LE(CandleX(fitted, f.points - 1) + 3, f.width - 2) << f.points;
+        EXPECT_EQ(fitted.lastSlot, f.points - 1);
+    }
     const CandleSlots fitted = CandleLayout(20, 760);
-    EXPECT_FALSE(fitted.scrolling);
     EXPECT_DOUBLE_EQ(fitted.width, 38);
-    EXPECT_EQ(CandleX(fitted, 0), 24);
-    EXPECT_EQ(CandleX(fitted, 19), 24 + 19 * 38);
+    EXPECT_EQ(CandleX(fitted, 0), 19);
+    EXPECT_EQ(CandleX(fitted, 19), 19 + 19 * 38);
 
     const struct {
         const char* name;
@@ -365,16 +376,17 @@ TEST(ChartCandles, LayoutScrollRangeAndReadoutsAtTheEdges) {
         std::optional<int> point;
     } readouts[] = {
         {"line, left edge", 50, 0, 700, false, 0, 0},
-        {"line, right edge", 50, 700, 700, false, 0, 49},
+        {"line, last column", 50, 699, 700, false, 0, 49},
+        {"line, outside", 50, 700, 700, false, 0, std::nullopt},
         {"line, middle", 51, 350, 700, false, 0, 25},
         {"scrolling, first slot", 100, 5, 760, true, 3, 3},
         {"scrolling, left edge", 100, 0, 760, true, 0, 0},
-        {"scrolling, right edge of the last position", 100, 764, 765, true, 24, std::nullopt},
+        {"scrolling, the part slot after the last", 100, 764, 765, true, 24, 99},
         {"scrolling, right edge inside", 100, 759, 760, true, 24, 99},
         {"scrolling, last point", 100, 755, 760, true, 24, 99},
         {"fitted, left edge", 20, 0, 760, true, 0, 0},
         {"fitted, right edge", 20, 760, 760, true, 0, std::nullopt},
-        {"fitted, last slot", 20, 740, 760, true, 0, 19},
+        {"fitted, last slot", 20, 759, 760, true, 0, 19},
         {"no width", 20, 5, 0, true, 0, std::nullopt},
     };
     for (const auto& r : readouts)
@@ -428,7 +440,14 @@ TEST(ChartTexts, CaptionsAndReadouts) {
     const Captions ci = BoxCaptions(true, true);
     EXPECT_EQ(ci.open, QStringLiteral("Wartość odniesienia"));
     EXPECT_EQ(ci.close, QStringLiteral("Wartość indeksu"));
-    EXPECT_EQ(ci.time, QStringLiteral("Godzina"));
+    EXPECT_EQ(ci.time, QStringLiteral("Czas"));
+    EXPECT_TRUE(RangeMessage(QDate(2024, 3, 4), QDate(2024, 3, 4)).isEmpty());
+    EXPECT_TRUE(RangeMessage(QDate(2024, 3, 1), QDate(2024, 3, 4)).isEmpty());
+    EXPECT_EQ(RangeMessage(QDate(2024, 3, 5), QDate(2024, 3, 4)),
+              QStringLiteral("Data początkowa (%1) jest późniejsza niż data końcowa (%2). "
+                             "Wybierz wcześniejszą datę początkową.")
+                  .arg(QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat),
+                       QLocale().toString(QDate(2024, 3, 4), QLocale::ShortFormat)));
     const Captions pc = BoxCaptions(false, false);
     EXPECT_EQ(pc.open, QStringLiteral("Kurs na otwarciu"));
     EXPECT_EQ(pc.close, QStringLiteral("Kurs na zamknięciu"));
@@ -441,11 +460,12 @@ TEST(ChartTexts, CaptionsAndReadouts) {
 
     TChartStore intraday;
     LoadIntraday(intraday, {{1, 10.0}, {61, 11.0}}, 10.0, std::nullopt);
-    EXPECT_EQ(ValueReadout(intraday, 10.5), QStringLiteral("10,50 (5,00%)"));
+    EXPECT_EQ(ValueReadout(intraday, 10.5, false), QStringLiteral("10,50 zł (5,00 %)"));
+    EXPECT_EQ(ValueReadout(intraday, 10.5, true), QStringLiteral("10,50 pkt (5,00 %)"));
     EXPECT_EQ(DateReadout(intraday, 1), QStringLiteral("10:01:00"));
     EXPECT_EQ(DateReadout(intraday, 2), QString()); // outside the points: nothing
     EXPECT_EQ(GridLabel(intraday, 1), QStringLiteral("10:01"));
-    EXPECT_EQ(ProfitReadout(11.0, 10.0), QStringLiteral("1,00 (10,00%)"));
-    EXPECT_EQ(ProfitReadout(9.0, 10.0), QStringLiteral("-1,00 (-10,00%)"));
+    EXPECT_EQ(ProfitReadout(11.0, 10.0), QStringLiteral("1,00 zł (10,00 %)"));
+    EXPECT_EQ(ProfitReadout(9.0, 10.0), QStringLiteral("-1,00 zł (-10,00 %)"));
     EXPECT_NE(TooFewMessage(true, true), TooFewMessage(true, false));
 }

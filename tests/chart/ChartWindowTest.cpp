@@ -160,7 +160,7 @@ TEST_F(ChartWindow, FirstLoadIsTheSessionThenTabsLoadPeriods) {
     EXPECT_FALSE(child<QRadioButton>("RB_Liniowy")->isEnabled());
     EXPECT_FALSE(child<QRadioButton>("RB_Swiecowy")->isEnabled());
     EXPECT_EQ(child<QCheckBox>("CheckBoxClose")->text(), QStringLiteral("Wartość kursu"));
-    EXPECT_EQ(child<QCheckBox>("CheckBox6")->text(), QStringLiteral("Godzina"));
+    EXPECT_EQ(child<QCheckBox>("CheckBox6")->text(), QStringLiteral("Czas"));
     EXPECT_TRUE(child<QLabel>("Label3")->isHidden());
     EXPECT_TRUE(child<QLabel>("Label4")->isHidden());
     EXPECT_EQ(form->TabIndex(), 0);
@@ -188,8 +188,9 @@ TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
     EXPECT_FALSE(bar->isEnabled()); // the line chart fits the width
     child<QRadioButton>("RB_Swiecowy")->click();
     ASSERT_TRUE(bar->isEnabled());
-    const int w = form->findChild<QWidget*>("Image")->width();
-    EXPECT_EQ(bar->maximum(), qRound(100 - w / 10.0));
+    // Whole 10-pixel slots of the plot; the last position shows the newest in the last one.
+    const int w = form->findChild<TChartArea*>("Image")->plot().width();
+    EXPECT_EQ(bar->maximum(), 100 - w / 10);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->singleStep(), 1);
     EXPECT_FALSE(child<QCheckBox>("CheckBoxOpen")->isEnabled());
@@ -207,9 +208,11 @@ TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
     EXPECT_NE(child<QLabel>("Label1")->text(), first);
     // At the far end, a column beyond the last session shows no date.
     bar->setValue(bar->maximum());
-    form->ImageMouseMove(QPoint(image->width() - 1, 50));
-    EXPECT_EQ(child<QLabel>("Label1")->isHidden(),
-              !chart::PointAtX(100, image->width() - 1, image->width(), true, bar->maximum()));
+    form->ImageMouseMove(QPoint(w - 1, 50));
+    EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(form->Store(), 99));
+    // Over the value labels right of the plot: no read-out.
+    form->ImageMouseMove(QPoint(image->width() - 2, 50));
+    EXPECT_TRUE(child<QLabel>("Label1")->isHidden());
 
     // A tab of equal dates forces the line chart, and the session disables the type buttons.
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
@@ -222,18 +225,21 @@ TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
 TEST_F(ChartWindow, ReadoutsAtTheEdgesAndTheCrosshairOverlay) {
     open(company());
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
-    auto* image = form->findChild<QWidget*>("Image");
-    const int w = image->width();
-    const int h = image->height();
+    auto* image = form->findChild<TChartArea*>("Image");
+    const int w = image->plot().width();
+    const int h = image->plot().height();
+    ASSERT_LT(w, image->width()); // the labels are beside the plot
+    ASSERT_LT(h, image->height());
     const chart::TChartStore& store = form->Store();
     const QImage chartBefore = form->ChartImage();
 
     form->ImageMouseMove(QPoint(0, 0));
     EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(store, 0));
-    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Max, 2));
-    form->ImageMouseMove(QPoint(w, h));
+    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Max, 2) + " zł");
+    form->ImageMouseMove(QPoint(w - 1, h - 1));
     EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(store, store.DataCount - 1));
-    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Min, 2));
+    EXPECT_EQ(child<QLabel>("Label2")->text(),
+              chart::ValueReadout(store, chart::ValueAtY(store, h - 1, h), false));
     EXPECT_FALSE(child<QLabel>("Label1")->isHidden());
     EXPECT_TRUE(child<QLabel>("LabelZyskPLN")->isHidden()); // not an investment course
     // The crosshair is drawn over the chart image, which stays as it was.
@@ -274,7 +280,7 @@ TEST_F(ChartWindow, InvestmentCourseStartsAtThePurchaseWithTheBreakEvenLine) {
     EXPECT_EQ(form->TabIndex(), -1);
     EXPECT_FALSE(child<QCheckBox>("CheckBoxRent")->isHidden());
     EXPECT_FALSE(child<QCheckBox>("CheckBoxZysk")->isHidden());
-    const int h = form->findChild<QWidget*>("Image")->height();
+    const int h = form->findChild<TChartArea*>("Image")->plot().height();
     const int y = chart::YOf(form->Store(), 21.0, h);
     EXPECT_EQ(form->ChartImage().pixelColor(3, y), chart::BreakEvenColour);
 
@@ -434,24 +440,65 @@ TEST_F(ChartWindow, ExportImageAndTextWithTheOverwriteQuestion) {
     platform::setFileResponder({});
 }
 
-TEST_F(ChartWindow, ChosenDatesLoadWithoutATab) {
+TEST_F(ChartWindow, ChosenDatesLoadWhenConfirmedWithoutATab) {
     open(company());
     auto* start = child<QDateEdit>("DateTimePicker1");
-    // A date typed and confirmed loads the period and leaves no tab selected.
+    auto* end = child<QDateEdit>("DateTimePicker2");
+    const qsizetype before = server.queries.size();
+    // Typing changes the fields and moving to the other picker confirms nothing.
+    start->setFocus();
     start->setDate(QDate(2024, 3, 4));
-    waitLoad([&] { emit start->editingFinished(); });
+    end->setFocus();
+    QTest::qWait(50);
+    EXPECT_EQ(server.queries.size(), before);
+    // Enter confirms: the period loads and no tab is selected.
+    waitLoad([&] { QTest::keyClick(end, Qt::Key_Return); });
     EXPECT_EQ(form->TabIndex(), -1);
     EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2024-03-04"));
     EXPECT_EQ(server.queries.last().queryItemValue("date2"), QStringLiteral("2024-03-15"));
     const qsizetype asked = server.queries.size();
-    emit start->editingFinished(); // nothing changed: no new request
+    QTest::keyClick(start, Qt::Key_Return); // nothing changed: no new request
     QTest::qWait(50);
     EXPECT_EQ(server.queries.size(), asked);
+
+    // A start after the end is said when confirmed, once, and loads nothing.
+    messages.clear();
+    start->setDate(QDate(2024, 3, 4));
+    end->setDate(QDate(2024, 3, 1));
+    QTest::keyClick(end, Qt::Key_Return);
+    QTest::keyClick(end, Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, chart::RangeMessage(QDate(2024, 3, 4), QDate(2024, 3, 1)));
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Data początkowa (")));
+    EXPECT_EQ(server.queries.size(), asked);
+    messages.clear();
+    emit end->calendarWidget()->clicked(QDate(2024, 3, 1)); // picked in the calendar: said again
+    QTest::qWait(50);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(server.queries.size(), asked);
+
     // A day picked in the calendar: equal dates give the session.
+    end->setDate(QDate(2024, 3, 15));
     start->setDate(QDate(2024, 3, 15));
     waitLoad([&] { emit start->calendarWidget()->clicked(QDate(2024, 3, 15)); });
     EXPECT_FALSE(server.queries.last().hasQueryItem("date1"));
     EXPECT_TRUE(form->Store().Intraday);
+}
+
+TEST_F(ChartWindow, APeriodLongerThanTheStoreSaysWhereItsChartStarts) {
+    server.period = PeriodAnswer(chart::MaxPoints + 300);
+    open(company());
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(7); });
+    ASSERT_EQ(form->Store().DataCount, chart::MaxPoints);
+    const QDate shown = chart::DateOfDay(form->Store().Data[0].Date);
+    const QDate answered =
+        QDate::fromString(QString::fromLatin1(server.period.left(10)), Qt::ISODate);
+    ASSERT_LT(answered, shown);
+    EXPECT_EQ(child<QDateEdit>("DateTimePicker1")->date(), shown);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ALFA - od ") +
+                                       QLocale().toString(shown, QLocale::ShortFormat) +
+                                       QStringLiteral(" do 15.03.2024"));
 }
 
 TEST_F(ChartWindow, FromTheArchiveTheChartStartsAtItsDay) {
