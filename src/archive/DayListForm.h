@@ -78,7 +78,9 @@ protected:
     virtual int IdentityColumn() const { return 0; }
 
     // Reads the layout keys of the section: column widths, bounds, "Sort", "Direction", "Date".
+    // Without stored bounds the window opens as wide as its columns need (FittingWidth).
     void ReadLayout();
+    int FittingWidth() const;
     // Writes them ("Date" only after a successful load); derived windows call it from their
     // destructor, inside an IniFile::Batch with their own keys.
     void WriteLayout();

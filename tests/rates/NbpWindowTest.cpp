@@ -115,6 +115,11 @@ TEST_F(NbpWindow, AMondayIsComparedWithFridayAndTheCaptionNamesTheTable) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kursy walut NBP - tabela kursowa NBP numer : "
                                                   "055/A/NBP/2024 z dnia 18.03.2024"));
     EXPECT_TRUE(form->Status->text().isEmpty());
+    // Opened without a stored size: every column whole ("10000 IDR" among the codes).
+    EXPECT_LE(form->ListView->header()->length(), form->ListView->viewport()->width());
+    const int codeWidth = form->ListView->columnWidth(1);
+    EXPECT_GE(codeWidth,
+              form->ListView->fontMetrics().horizontalAdvance(QStringLiteral("100 HUF")));
     EXPECT_EQ(form->ListView->topLevelItemCount(), 35);
     const auto monday = Table(server.address(), Monday);
     const auto friday = Table(server.address(), Friday);
