@@ -19,6 +19,7 @@ constexpr double ShadeStart = 130; // the bar's edge
 constexpr double ShadeStep = 1.7;  // per pixel column towards the centre
 constexpr int StripBars = 10;      // bars of the printout's chart strips
 constexpr int StripHeight = 450;
+constexpr int CutGap = 6; // the gap across a cut bar
 
 // A label split into lines at every blank, centred on x, its last line's top at `bottom`.
 void Label(QPainter& painter, const QString& text, int x, int bottom) {
@@ -124,6 +125,15 @@ void DrawChart(QPainter& painter, const TStructure& structure, const TChartLayou
             }
             painter.setPen(OutlineColour);
             Outline(painter, x - BarHalfWidth, y, x + BarHalfWidth + 1, h + 1);
+            if (kind == BarKind::Cash && layout.cashCut && h - y > 3 * CutGap) {
+                // A gap across the bar: it goes on beyond the scale.
+                const int gap = y + 2 * CutGap;
+                painter.fillRect(QRect(x - BarHalfWidth, gap, 2 * BarHalfWidth + 1, CutGap),
+                                 Qt::white);
+                painter.drawLine(x - BarHalfWidth, gap, x + BarHalfWidth, gap);
+                painter.drawLine(x - BarHalfWidth, gap + CutGap - 1, x + BarHalfWidth,
+                                 gap + CutGap - 1);
+            }
         }
     }
     painter.setBrush(Qt::NoBrush);
@@ -173,7 +183,6 @@ void PrepareStructPrint(const TListDescription& table, const TStructure& structu
                              structure.Pozycje.begin() + first + groups);
         if (groups == m)
             strip.Gotowka.reset(); // the cash stands after the last group
-        strip.FMaxVal = std::max(structure.FMaxVal, structure.Gotowka.value_or(0)); // one scale
         manager.AddPrintObject(std::make_unique<TPrinterPicture>(
             RenderChart(strip, QSize(m * BarSpacing, StripHeight), 0), taLeftJustify,
             width * m / StripBars, height));

@@ -150,8 +150,11 @@ TChartLayout LayoutChart(const TStructure& structure, int width, int height, int
         layout.scrollMax = 0;
     const int position = layout.scroll ? std::clamp(scrollPosition, 0, layout.scrollMax) : 0;
     layout.bars.reserve(std::size_t(n));
-    // The scale of the whole chart, also when this is a part of its bars (a printed strip).
-    const double top = std::max(structure.FMaxVal, structure.Gotowka.value_or(0));
+    // The scale of the whole chart's groups, also when this is a part of its bars (a printed
+    // strip); the cash sets it only when no group is worth anything.
+    const double cash = structure.Gotowka.value_or(0);
+    const double top = structure.FMaxVal > 0 ? structure.FMaxVal : cash;
+    layout.cashCut = structure.Gotowka && cash > top;
     for (int i = 0; i < n; ++i) {
         int x = 0;
         if (layout.scroll)
@@ -162,7 +165,7 @@ TChartLayout LayoutChart(const TStructure& structure, int width, int height, int
             x = w * (i + 1) / 3;
         else
             x = RoundEven(double(w - BarSpacing) * i / (n - 1)) + BarSpacing / 2;
-        const double value = std::max(0.0, BarValue(structure, i));
+        const double value = std::clamp(BarValue(structure, i), 0.0, top);
         const int y = top > 0 ? h - RoundEven(value * h / top * 0.9) : h;
         layout.bars.push_back(QPoint(x, y));
     }

@@ -99,16 +99,18 @@ inline constexpr int BarSpacing = 90;
 inline constexpr int BarHalfWidth = 30;
 
 struct TChartLayout {
-    bool empty = true;   // no groups: the chart shows "Za mało danych do wykreślenia wykresu"
-    bool scroll = false; // the bars scroll: the scroll bar is enabled and shown
-    int scrollMax = 0;   // the scroll bar's maximum position
+    bool empty = true;    // no groups: the chart shows "Za mało danych do wykreślenia wykresu"
+    bool scroll = false;  // the bars scroll: the scroll bar is enabled and shown
+    int scrollMax = 0;    // the scroll bar's maximum position
+    bool cashCut = false; // the cash is more than the largest group: its bar is cut at the top
     std::vector<QPoint> bars; // each group's bar: centre x and top y
 };
 
 // Where the bars (groups and cash) of a width x height chart stand at a scroll position (clamped
 // to the range). Bars that do not fit the width stand 90 pixels apart and scroll; others spread
-// over it. Every bar starts at zero at the bottom, the largest value reaches 90 % of the height,
-// so heights compare as the values do.
+// over it. Every bar starts at zero at the bottom and the largest group reaches 90 % of the
+// height, so heights compare as the values do; cash beyond the largest group is cut there (a
+// portfolio mostly in cash would otherwise show its groups as slivers).
 TChartLayout LayoutChart(const TStructure& structure, int width, int height, int scrollPosition);
 
 } // namespace structure

@@ -4,6 +4,7 @@
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "chart/Chart.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
@@ -625,7 +626,7 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         EXPECT_NEAR(store.Data[std::size_t(store.DataCount - 1)].Close, last, 0.005);
         const QString tag = subject.isIndex ? QStringLiteral("indeks") : QStringLiteral("spolka");
         if (!shots.isEmpty())
-            form->grab().save(shots + "/" + tag + "_sesja.png");
+            SaveShot(*form, shots + "/" + tag + "_sesja.png");
 
         QSignalSpy spy(form.data(), &TFormChart::loadFinished);
         form->findChild<QTabBar*>("TabSet")->setCurrentIndex(4);
@@ -639,10 +640,10 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         if (!shots.isEmpty()) {
             auto* image = form->findChild<QWidget*>("Image");
             form->ImageMouseMove(QPoint(image->width() * 2 / 3, image->height() / 3));
-            form->grab().save(shots + "/" + tag + "_linia.png");
+            SaveShot(*form, shots + "/" + tag + "_linia.png");
             form->findChild<QRadioButton*>("RB_Swiecowy")->click();
             form->ImageMouseMove(QPoint(image->width() / 3, image->height() / 2));
-            form->grab().save(shots + "/" + tag + "_swiece.png");
+            SaveShot(*form, shots + "/" + tag + "_swiece.png");
             form->findChild<QRadioButton*>("RB_Liniowy")->click();
         }
 
@@ -681,7 +682,7 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         ASSERT_TRUE(spy.wait(10000));
         auto* image = form->findChild<QWidget*>("Image");
         form->ImageMouseMove(QPoint(image->width() / 2, image->height() / 4));
-        form->grab().save(shots + "/inwestycja.png");
+        SaveShot(*form, shots + "/inwestycja.png");
         delete form.data();
     }
     platform::setNow(std::nullopt);

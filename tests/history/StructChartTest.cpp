@@ -190,8 +190,8 @@ TEST(StructChart, PrintoutHoldsTheTableAndTheWholeChartInStrips) {
             EXPECT_EQ(pictures[2]->Picture.width(), 7 * BarSpacing);
         }
         if (c.structure.Gotowka) {
-            // The cash alone in the last strip, on the scale of the whole chart: its bar is the
-            // tallest (90 % of the strip), its colour blue.
+            // The cash alone in the last strip, on the scale of the whole chart: more than the
+            // largest group, it is cut at 90 % of the strip; its colour blue.
             const QImage& last = pictures.back()->Picture;
             EXPECT_EQ(last.width(), BarSpacing);
             const int top = last.height() - qRound(last.height() * 0.9);

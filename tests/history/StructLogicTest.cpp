@@ -244,12 +244,26 @@ TEST(StructChartLayout, BarsStartAtZeroAndTheLargestReachesNinetyPercent) {
 
 TEST(StructChartLayout, TheCashLeftIsTheLastBarOnTheSameScale) {
     TStructure s = Make({100, 300});
-    s.Gotowka = 600;
-    const TChartLayout layout = LayoutChart(s, 640, 400, 0);
+    s.Gotowka = 150;
+    TChartLayout layout = LayoutChart(s, 640, 400, 0);
     ASSERT_EQ(layout.bars.size(), 3u);
-    EXPECT_EQ(layout.bars[2].y(), 400 - 360); // the largest now
-    EXPECT_EQ(layout.bars[1].y(), 400 - 180);
+    EXPECT_EQ(layout.bars[2].y(), 400 - 180); // half the largest group
+    EXPECT_EQ(layout.bars[1].y(), 400 - 360);
+    EXPECT_FALSE(layout.cashCut);
     EXPECT_GT(layout.bars[2].x(), layout.bars[1].x());
+    // More cash than the largest group: cut at its height, the groups keep theirs.
+    s.Gotowka = 6000;
+    layout = LayoutChart(s, 640, 400, 0);
+    EXPECT_TRUE(layout.cashCut);
+    EXPECT_EQ(layout.bars[2].y(), 400 - 360);
+    EXPECT_EQ(layout.bars[0].y(), 400 - 120);
+    // Groups worth nothing: the cash sets the scale.
+    TStructure nothing = Make({0});
+    nothing.Gotowka = 50;
+    layout = LayoutChart(nothing, 640, 400, 0);
+    EXPECT_EQ(layout.bars[1].y(), 400 - 360);
+    EXPECT_FALSE(layout.cashCut);
+    s.Gotowka = 600;
     EXPECT_EQ(KindOf(s, 2), BarKind::Cash);
     EXPECT_DOUBLE_EQ(BarValue(s, 2), 600);
     // Gains, losses and neither are told apart.

@@ -6,6 +6,7 @@
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "data/DataBase.h"
 #include "feed/Feed.h"
 #include "feed/Quotes.h"
@@ -30,6 +31,7 @@
 
 using testing_support::MessageRecorder;
 using testing_support::OpenRecorder;
+using testing_support::SaveShot;
 using testing_support::TempFolders;
 
 namespace {
@@ -316,13 +318,13 @@ TEST(StructScreenshots, TableAndChartOverTheMarket) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 20000));
     form.resize(760, 480);
     QTest::qWait(100);
-    form.grab().save(shots + QStringLiteral("/struktura_tabela.png"));
+    SaveShot(form, shots + QStringLiteral("/struktura_tabela.png"));
     form.TabSet1->setCurrentIndex(1);
     QTest::qWait(100);
-    form.grab().save(shots + QStringLiteral("/struktura_wykres_akcje.png"));
+    SaveShot(form, shots + QStringLiteral("/struktura_wykres_akcje.png"));
     form.TabSet->setCurrentIndex(0);
     QTest::qWait(100);
-    form.grab().save(shots + QStringLiteral("/struktura_wykres_indeksy.png"));
+    SaveShot(form, shots + QStringLiteral("/struktura_wykres_indeksy.png"));
     state.Net = false;
     state.Shutdown();
 }
