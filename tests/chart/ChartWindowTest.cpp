@@ -685,5 +685,41 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         SaveShot(*form, shots + "/inwestycja.png");
         delete form.data();
     }
+
+    // As the archive opens them, with no quote row: the session of a company and of a sector
+    // index loads, its reference from the list fetched with it.
+    const auto sector = std::find_if(indices.begin(), indices.end(), [](const auto& q) {
+        return feed::DisplayIndexName(q.name()) != q.name();
+    });
+    ASSERT_NE(sector, indices.end());
+    chart::ChartSubject archivedCompany;
+    archivedCompany.name = traded->name();
+    archivedCompany.day = QDate(2024, 3, 1);
+    chart::ChartSubject archivedIndex;
+    archivedIndex.name = feed::DisplayIndexName(sector->name());
+    archivedIndex.isIndex = true;
+    archivedIndex.day = QDate(2024, 3, 1);
+    const std::pair<chart::ChartSubject, double> archived[] = {
+        {archivedCompany,
+         *chart::CompanyReference(traded->cells[feed::QTko], traded->cells[feed::QReference])},
+        {archivedIndex,
+         *chart::IndexReference(sector->numbers[feed::IQValue], sector->numbers[feed::IQChange])}};
+    for (const auto& [subject, reference] : archived) {
+        SCOPED_TRACE(subject.name.toStdString());
+        QPointer<TFormChart> form = new TFormChart(state, subject);
+        {
+            QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+            form->show();
+            ASSERT_TRUE(spy.wait(10000));
+        }
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        form->findChild<QTabBar*>("TabSet")->setCurrentIndex(0);
+        ASSERT_TRUE(spy.wait(10000));
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+        ASSERT_TRUE(form->Store().Intraday);
+        EXPECT_FALSE(form->Store().Error);
+        EXPECT_NEAR(form->Store().Data[0].Open, reference, 1e-6);
+        delete form.data();
+    }
     platform::setNow(std::nullopt);
 }
