@@ -107,15 +107,16 @@ BENCHMARK(BM_DrawScrollingCandles)->Unit(benchmark::kMillisecond);
 // repainted from the finished chart image, and the new crosshair drawn over them.
 void BM_CrosshairMove(benchmark::State& state) {
     const QImage chart = chart::RenderChart(PeriodStore(), chart::ChartOptions{}, FullHd);
+    const QSize plot = chart::PlotArea(PeriodStore(), chart::ChartOptions{}, FullHd).size();
     QImage screen = chart.copy();
     QPoint at(100, 100);
     for (auto _ : state) {
-        const QPoint next(at.x() % 1900 + 7, at.y() % 1060 + 5);
+        const QPoint next(at.x() % (plot.width() - 20) + 7, at.y() % (plot.height() - 20) + 5);
         QPainter painter(&screen);
         for (const QRect& r :
-             {chart::HorizontalStrip(FullHd, at), chart::VerticalStrip(FullHd, at),
-              chart::HorizontalStrip(FullHd, next), chart::VerticalStrip(FullHd, next)})
-            chart::PaintOverlay(painter, chart, r, next);
+             {chart::HorizontalStrip(plot, at), chart::VerticalStrip(plot, at),
+              chart::HorizontalStrip(plot, next), chart::VerticalStrip(plot, next)})
+            chart::PaintOverlay(painter, chart, plot, r, next);
         at = next;
     }
     state.SetLabel("goal: < 2 ms");

@@ -1623,11 +1623,9 @@ void TFormMain::Zasugerujnowopcj1Click() {
 }
 
 namespace {
-// The quote a chart of a company row takes its reference price from: the state's own when it
-// has the company, else the row's.
-feed::CompanyQuote RowQuote(const ProgramState& state, const QStringList& cells) {
-    if (const feed::CompanyQuote* quote = feed::FindCompany(state.Companies(), cells[views::CName]))
-        return *quote;
+// The quote of the company row a chart is opened for: the chart falls back on its reference
+// price. The row itself, not the state's all-companies list, which only some views refresh.
+feed::CompanyQuote RowQuote(const QStringList& cells) {
     feed::CompanyQuote quote;
     for (int c = 0; c < feed::QuoteColumnCount; ++c)
         quote.cells[std::size_t(c)] = cells[c];
@@ -1712,7 +1710,7 @@ void TFormMain::ToolButton5Click() {
             return;
         const QStringList& cells = row->cells;
         subject.name = cells[views::CName];
-        subject.company = RowQuote(State, cells);
+        subject.company = RowQuote(cells);
     }
     (new TFormChart(State, subject, this))->show();
 }
@@ -1729,7 +1727,7 @@ void TFormMain::Przebieginwestycji1Click() {
         return;
     chart::ChartSubject subject;
     subject.name = cells[views::CName];
-    subject.company = RowQuote(State, cells);
+    subject.company = RowQuote(cells);
     subject.lot = lot;
     (new TFormChart(State, subject, this))->show();
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -161,7 +162,7 @@ void TDayListForm::ReadLayout() {
     }
     QRect bounds(ini.ReadInteger(FSection, QStringLiteral("Left"), 60),
                  ini.ReadInteger(FSection, QStringLiteral("Top"), 60),
-                 ini.ReadInteger(FSection, QStringLiteral("Width"), 640),
+                 ini.ReadInteger(FSection, QStringLiteral("Width"), FittingWidth()),
                  ini.ReadInteger(FSection, QStringLiteral("Height"), 480));
     bounds.setWidth(std::clamp(bounds.width(), 480, 4000));
     bounds.setHeight(std::clamp(bounds.height(), 300, 3000));
@@ -181,6 +182,18 @@ void TDayListForm::ReadLayout() {
     if (!day.isValid() || day.year() < 1990)
         day = yesterday;
     SetPickerDate(day);
+}
+
+int TDayListForm::FittingWidth() const {
+    // Every column whole, with room for the vertical scroll bar of a long list, and every
+    // button of the top panel; no wider than the screen.
+    int columns = 2 * ListView->frameWidth() + ListView->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < ListView->columnCount(); ++c)
+        columns += ListView->columnWidthOrZero(c);
+    int width = std::max({640, columns + 4, minimumSizeHint().width()});
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - 60);
+    return std::max(width, 480);
 }
 
 void TDayListForm::WriteLayout() {
@@ -276,7 +289,8 @@ void TDayListForm::ClearRows() {
 
 void TDayListForm::SortRows() {
     Status->setText(QStringLiteral("Proszę czekać trwa sortowanie danych..."));
-    const bool sorted = listsort::SelectionSort(FRows, Sort, Direction, SortKind(Sort));
+    const bool sorted =
+        listsort::SelectionSort(FRows, Sort, Direction, SortKind(Sort), SortNumber());
     Status->setText(sorted ? QString() : SortFailure());
     ShowRows();
 }

@@ -71,12 +71,16 @@ protected:
     // How a column sorts, the status text of a failed sort, the export title and the column
     // whose text identifies a row for the selection.
     virtual listsort::KeyKind SortKind(int column) const = 0;
+    // The numbers of a number column; empty: the cells' numbers.
+    virtual listsort::NumberKey SortNumber() const { return {}; }
     virtual QString SortFailure() const = 0;
     virtual QString ExportTitle() const;
     virtual int IdentityColumn() const { return 0; }
 
     // Reads the layout keys of the section: column widths, bounds, "Sort", "Direction", "Date".
+    // Without stored bounds the window opens as wide as its columns need (FittingWidth).
     void ReadLayout();
+    int FittingWidth() const;
     // Writes them ("Date" only after a successful load); derived windows call it from their
     // destructor, inside an IniFile::Batch with their own keys.
     void WriteLayout();

@@ -13,7 +13,8 @@ void ToggleSort(int& sort, int& direction, int column) {
     sort = column;
 }
 
-bool SelectionSort(QList<TListRow>& rows, int column, int direction, KeyKind kind) {
+bool SelectionSort(QList<TListRow>& rows, int column, int direction, KeyKind kind,
+                   const NumberKey& number) {
     if (kind == KeyKind::None || column < 0)
         return true;
     const qsizetype n = rows.size();
@@ -23,6 +24,10 @@ bool SelectionSort(QList<TListRow>& rows, int column, int direction, KeyKind kin
     if (kind == KeyKind::Number) {
         numbers.reserve(std::size_t(n));
         for (const TListRow& row : rows) {
+            if (number) {
+                numbers.push_back(number(row, column));
+                continue;
+            }
             try {
                 numbers.emplace_back(feed::ToFloat(row.Cell(column)));
             } catch (const feed::NumberError&) {

@@ -11,14 +11,17 @@
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,14 +62,15 @@ TChartArea::TChartArea(QWidget* parent) : QWidget(parent) {
     setMinimumSize(120, 80);
 }
 
-void TChartArea::setChart(QImage chart) {
+void TChartArea::setChart(QImage chart, QSize plot) {
     FChart = std::move(chart);
+    FPlot = plot;
     update();
 }
 
 void TChartArea::updateStrips(QPoint at) {
-    update(chart::HorizontalStrip(size(), at));
-    update(chart::VerticalStrip(size(), at));
+    update(chart::HorizontalStrip(FPlot, at));
+    update(chart::VerticalStrip(FPlot, at));
 }
 
 void TChartArea::setCrosshair(std::optional<QPoint> at) {
@@ -86,7 +90,7 @@ void TChartArea::paintEvent(QPaintEvent* event) {
     const QRegion uncovered = QRegion(dirty).subtracted(QRegion(FChart.rect()));
     for (const QRect& r : uncovered)
         painter.fillRect(r, palette().base());
-    chart::PaintOverlay(painter, FChart, dirty, FCrosshair);
+    chart::PaintOverlay(painter, FChart, FPlot, dirty, FCrosshair);
 }
 
 void TChartArea::mouseMoveEvent(QMouseEvent* event) {
@@ -120,6 +124,7 @@ TFormChart::TFormChart(ProgramState& state, const chart::ChartSubject& subject, 
 
 TFormChart::~TFormChart() {
     FCall.cancel();
+    FListCall.cancel();
 }
 
 std::optional<double> TFormChart::Prog() const {
@@ -166,12 +171,10 @@ void TFormChart::buildControls() {
         topRow->addLayout(box);
         connect(edit->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
             // After the picker has taken the date and closed its calendar.
-            QTimer::singleShot(0, this, [this] { DateTimePickerCloseUp(true); });
+            QTimer::singleShot(0, this, [this] { DatesConfirmed(true); });
         });
-        connect(edit, &QDateEdit::editingFinished, this, [this] {
-            if (DateTimePicker1->date() != FLoadedStart || DateTimePicker2->date() != FLoadedEnd)
-                DateTimePickerCloseUp(true);
-        });
+        // Typed dates load when confirmed (Enter or leaving both pickers), not at each field.
+        edit->installEventFilter(this);
         return edit;
     };
     DateTimePicker1 = picker(QStringLiteral("DateTimePicker1"), QStringLiteral("Data początkowa"));
@@ -354,6 +357,29 @@ void TFormChart::buildControls() {
 }
 
 bool TFormChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DateTimePicker1 || watched == DateTimePicker2) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QDateEdit*>(watched)->interpretText();
+                DatesConfirmed(false);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // Once the focus has settled: moving between the two pickers confirms nothing.
+            QTimer::singleShot(0, this, [this] {
+                const QWidget* focus = QApplication::focusWidget();
+                for (const QWidget* picker : {DateTimePicker1, DateTimePicker2})
+                    if (focus && (focus == picker || picker->isAncestorOf(focus)))
+                        return;
+                if (QApplication::activePopupWidget())
+                    return; // a calendar is open
+                DatesConfirmed(false);
+            });
+        }
+        return TFormBase::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
         FormMouseMove();
     return TFormBase::eventFilter(watched, event);
@@ -393,6 +419,7 @@ void TFormChart::showEvent(QShowEvent* event) {
 
 void TFormChart::closeEvent(QCloseEvent* event) {
     FCall.cancel(); // an answer arriving later has nowhere to go
+    FListCall.cancel();
     FLoading = false;
     TFormBase::closeEvent(event);
 }
@@ -445,6 +472,23 @@ void TFormChart::TabSetChange(int index) {
     DateTimePickerCloseUp(false);
 }
 
+void TFormChart::DatesConfirmed(bool always) {
+    const QDate start = DateTimePicker1->date();
+    const QDate end = DateTimePicker2->date();
+    if (!always && start == FLoadedStart && end == FLoadedEnd)
+        return;
+    const QString wrong = chart::RangeMessage(start, end);
+    if (!wrong.isEmpty()) {
+        if (always || FReported != std::pair{start, end}) {
+            FReported = {start, end};
+            platform::MessageBox(wrong, platform::Icon::Information);
+        }
+        return;
+    }
+    FReported = {};
+    DateTimePickerCloseUp(true);
+}
+
 void TFormChart::DateTimePickerCloseUp(bool fromPicker) {
     if (fromPicker)
         SelectTab(-1);
@@ -453,6 +497,7 @@ void TFormChart::DateTimePickerCloseUp(bool fromPicker) {
 
 void TFormChart::Load() {
     FCall.cancel(); // a new load replaces the running one
+    FListCall.cancel();
     const QDate start = DateTimePicker1->date();
     const QDate end = DateTimePicker2->date();
     FLoadedStart = start;
@@ -461,6 +506,7 @@ void TFormChart::Load() {
 
     FLoading = true;
     FStore->Error = false;
+    CheckBox6->setText(chart::BoxCaptions(intraday, FSubject.isIndex).time);
     Image->setCrosshair(std::nullopt);
     Image->unsetCursor();
     for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label4})
@@ -470,14 +516,38 @@ void TFormChart::Load() {
     Redraw(); // background and frame only while loading
 
     const QString walor = chart::ConvertWalor(FSubject.name);
-    const QString url = feed::QuoteUrl(intraday ? chart::IntradayQuery(walor)
-                                                : chart::PeriodQuery(walor, start, end));
-    FCall = feed::GetAsync(url, this, [this, intraday](const feed::FetchResult& result) {
-        LoadDone(result.ok, result.text, intraday);
-    });
+    if (!intraday) {
+        FCall = feed::GetAsync(feed::QuoteUrl(chart::PeriodQuery(walor, start, end)), this,
+                               [this](const feed::FetchResult& result) {
+                                   LoadDone(result.ok, result.text, false, {});
+                               });
+        return;
+    }
+    // The session's trades and, at the same moment, the list holding its reference price.
+    struct Pending {
+        int left = 2;
+        feed::FetchResult trades;
+        QString list;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto finish = [this, pending] {
+        if (--pending->left == 0)
+            LoadDone(pending->trades.ok, pending->trades.text, true, pending->list);
+    };
+    FCall = feed::GetAsync(feed::QuoteUrl(chart::IntradayQuery(walor)), this,
+                           [pending, finish](const feed::FetchResult& result) {
+                               pending->trades = result;
+                               finish();
+                           });
+    FListCall = feed::GetAsync(feed::QuoteUrl(chart::ReferenceListQuery(FSubject)), this,
+                               [pending, finish](const feed::FetchResult& result) {
+                                   if (result.ok)
+                                       pending->list = result.text;
+                                   finish();
+                               });
 }
 
-void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
+void TFormChart::LoadDone(bool ok, const QString& text, bool intraday, const QString& list) {
     FLoading = false;
     QString message;
     platform::Icon icon = platform::Icon::Information;
@@ -492,7 +562,7 @@ void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
         RB_Liniowy->setEnabled(false);
         for (QCheckBox* b : {CheckBoxOpen, CheckBoxMin, CheckBoxMax, CheckBoxClose})
             b->setEnabled(true);
-        const auto reference = chart::SubjectReference(FSubject, FState.Companies());
+        const auto reference = chart::SubjectReference(FSubject, list, FState.Separator);
         switch (chart::LoadIntraday(*FStore, minutes, reference, Prog())) {
         case chart::LoadResult::Ok:
             break;
@@ -506,9 +576,13 @@ void TFormChart::LoadDone(bool ok, const QString& text, bool intraday) {
         }
     } else {
         const chart::PeriodLoad load = chart::LoadPeriod(*FStore, text, FState.Separator, Prog());
-        if (load.firstDate && *load.firstDate >= EarliestDate) {
-            DateTimePicker1->setDate(*load.firstDate);
-            FLoadedStart = *load.firstDate; // what the picker shows now is what was loaded
+        // The picker and the caption say where the chart starts: its first session drawn (of a
+        // longer period only the newest sessions are kept), else the answer's first day.
+        auto first =
+            load.result == chart::LoadResult::Ok ? chart::FirstShownDay(*FStore) : load.firstDate;
+        if (first && *first >= EarliestDate) {
+            DateTimePicker1->setDate(*first);
+            FLoadedStart = *first; // what the picker shows now is what was loaded
         }
         RB_Swiecowy->setEnabled(true);
         RB_Liniowy->setEnabled(true);
@@ -540,6 +614,7 @@ chart::ChartOptions TFormChart::Options() const {
         o.breakEven = FSubject.lot->Price;
     o.position = SB_Scroll->value();
     o.background = palette().color(QPalette::Base);
+    o.labelFont = QApplication::font(); // the lists' font, not the window's small one
     return o;
 }
 
@@ -551,7 +626,7 @@ void TFormChart::Redraw() {
         // Nothing to show until the answer comes: the empty area keeps its frame.
         chart::TChartStore empty;
         empty.Error = true;
-        Image->setChart(chart::RenderChart(empty, Options(), size));
+        Image->setChart(chart::RenderChart(empty, Options(), size), size);
         return;
     }
     if (FStore->Error) {
@@ -559,13 +634,15 @@ void TFormChart::Redraw() {
             l->hide();
         Label4->show();
         Label4->raise();
-        Image->setChart(chart::RenderChart(*FStore, Options(), size));
+        Image->setChart(chart::RenderChart(*FStore, Options(), size), size);
         Image->setCrosshair(std::nullopt);
         return;
     }
     if (!Candles())
         SetCaptions(chart::BoxCaptions(FStore->Intraday, FSubject.isIndex));
-    Image->setChart(chart::RenderChart(*FStore, Options(), size));
+    const chart::ChartOptions options = Options();
+    Image->setChart(chart::RenderChart(*FStore, options, size),
+                    chart::PlotArea(*FStore, options, size).size());
     Label3->hide();
     Label4->hide();
     UpdateCursor();
@@ -581,13 +658,12 @@ void TFormChart::FormResize() {
 }
 
 void TFormChart::UpdateScrollBar() {
-    const int w = Image->width();
-    const chart::ScrollRange range =
-        chart::CandleScrollRange(FStore->Error ? 0 : FStore->DataCount, w, Candles());
+    const int w = chart::PlotArea(*FStore, Options(), Image->size()).width();
+    const int points = FStore->Error ? 0 : FStore->DataCount;
     const QSignalBlocker blocker(SB_Scroll);
-    if (range.maximum > 0 || (FStore->DataCount > 0 && FStore->DataCount >= w / 10.0)) {
+    if (const chart::ScrollRange range = chart::CandleScrollRange(points, w, true); range.enabled) {
         SB_Scroll->setRange(0, range.maximum);
-        SB_Scroll->setEnabled(range.enabled);
+        SB_Scroll->setEnabled(Candles());
         SB_Scroll->setSingleStep(1);
         SB_Scroll->setPageStep(std::max(1, w / 10));
     } else {
@@ -614,7 +690,7 @@ void TFormChart::RB_SwiecowyClick() {
 }
 
 void TFormChart::PlaceLabels() {
-    const int w = Image->width();
+    const int w = Image->plot().isEmpty() ? Image->width() : Image->plot().width();
     int y = 4;
     for (QLabel* l : {Label1, Label2, LabelZyskPLN}) {
         l->adjustSize();
@@ -630,10 +706,15 @@ void TFormChart::PlaceLabels() {
 void TFormChart::ImageMouseMove(QPoint at) {
     if (FLoading || FStore->Error || FStore->DataCount < 2)
         return;
-    const int w = Image->width();
-    const int h = Image->height();
+    const QSize plot = Image->plot();
+    const int w = plot.width();
+    const int h = plot.height();
     if (w <= 0 || h <= 0)
         return;
+    if (at.x() >= w || at.y() >= h || at.x() < 0 || at.y() < 0) {
+        FormMouseMove(); // over the labels beside the plot: nothing to read
+        return;
+    }
     Image->setCrosshair(CheckBox3->isChecked() ? std::optional<QPoint>(at) : std::nullopt);
 
     if (CheckBox6->isChecked()) {
@@ -648,7 +729,7 @@ void TFormChart::ImageMouseMove(QPoint at) {
     }
     const double value = chart::ValueAtY(*FStore, at.y(), h);
     if (CheckBox7->isChecked()) {
-        Label2->setText(chart::ValueReadout(*FStore, value));
+        Label2->setText(chart::ValueReadout(*FStore, value, FSubject.isIndex));
         Label2->show();
     }
     if (FSubject.lot && CheckBoxZysk->isChecked()) {

@@ -26,8 +26,10 @@ class TChartArea : public QWidget {
 public:
     explicit TChartArea(QWidget* parent);
 
-    void setChart(QImage chart);
+    // The chart image and the plot inside it, where the crosshair goes.
+    void setChart(QImage chart, QSize plot);
     const QImage& chart() const { return FChart; }
+    QSize plot() const { return FPlot; }
     // Moves the crosshair (nothing: removes it).
     void setCrosshair(std::optional<QPoint> at);
     std::optional<QPoint> crosshair() const { return FCrosshair; }
@@ -46,6 +48,7 @@ protected:
 private:
     void updateStrips(QPoint at);
     QImage FChart;
+    QSize FPlot;
     std::optional<QPoint> FCrosshair;
 };
 
@@ -74,6 +77,9 @@ public:
     // Window operations.
     void TabSetChange(int index);
     void DateTimePickerCloseUp(bool fromPicker);
+    // The user confirmed the dates (Enter, the calendar, or the focus left the two pickers):
+    // loads them, or says that the start is after the end. `always`: also unchanged dates.
+    void DatesConfirmed(bool always);
     void Redraw();
     void ImageMouseMove(QPoint at);
     void FormMouseMove();
@@ -94,7 +100,7 @@ private:
     void buildControls();
     void FormShow();
     void Load();
-    void LoadDone(bool ok, const QString& text, bool intraday);
+    void LoadDone(bool ok, const QString& text, bool intraday, const QString& list);
     void RB_SwiecowyClick();
     void FormResize();
     void UpdateScrollBar();
@@ -109,11 +115,13 @@ private:
     chart::ChartSubject FSubject;
     std::unique_ptr<chart::TChartStore> FStore;
     platform::HttpCall FCall;
+    platform::HttpCall FListCall; // the quote list a session chart takes its reference from
     bool FLoading = false;
     bool FShown = false;
     bool FSelectingTab = false;
     QDate FLoadedStart;
     QDate FLoadedEnd;
+    std::pair<QDate, QDate> FReported; // the wrong order last reported, told once
 
     QDateEdit* DateTimePicker1 = nullptr;
     QDateEdit* DateTimePicker2 = nullptr;

@@ -341,20 +341,33 @@ std::optional<double> IndexReference(double value, double changePercent) {
     return result;
 }
 
-std::optional<double> SubjectReference(const ChartSubject& subject,
-                                       const std::vector<feed::CompanyQuote>& companies) {
+QString ReferenceListQuery(const ChartSubject& subject) {
+    return subject.isIndex ? feed::IndexListQuery() : feed::CompanyListQuery(feed::AllCompanies);
+}
+
+std::optional<double> SubjectReference(const ChartSubject& subject, const QString& listAnswer,
+                                       QChar separator) {
+    const QStringList lines =
+        listAnswer.isEmpty() ? QStringList() : feed::Normalise(listAnswer, separator);
     if (subject.isIndex) {
-        if (!subject.index)
-            return std::nullopt;
-        return IndexReference(subject.index->numbers[feed::IQValue],
-                              subject.index->numbers[feed::IQChange]);
+        const auto reference = [](const feed::IndexQuote& quote) {
+            return IndexReference(quote.numbers[feed::IQValue], quote.numbers[feed::IQChange]);
+        };
+        const QString name = ConvertWalor(subject.name);
+        for (const feed::IndexQuote& quote : feed::ParseIndices(lines))
+            if (quote.name() == name)
+                if (const auto fetched = reference(quote))
+                    return fetched;
+        return subject.index ? reference(*subject.index) : std::nullopt;
     }
-    const feed::CompanyQuote* quote = feed::FindCompany(companies, subject.name);
-    if (!quote && subject.company)
-        quote = &*subject.company;
-    if (!quote)
-        return std::nullopt;
-    return CompanyReference(quote->cells[feed::QTko], quote->cells[feed::QReference]);
+    const auto reference = [](const feed::CompanyQuote& quote) {
+        return CompanyReference(quote.cells[feed::QTko], quote.cells[feed::QReference]);
+    };
+    const std::vector<feed::CompanyQuote> companies = feed::ParseCompanies(lines);
+    if (const feed::CompanyQuote* quote = feed::FindCompany(companies, subject.name))
+        if (const auto fetched = reference(*quote))
+            return fetched;
+    return subject.company ? reference(*subject.company) : std::nullopt;
 }
 
 int Round(double value) {
@@ -372,19 +385,30 @@ double ValueAtY(const TChartStore& store, int y, int height) {
     return double(height - y) * store.Delta / height + store.Min;
 }
 
+namespace {
+// Whole 10-pixel slots in a width: a candle of a slot is 7 pixels wide around its centre, so
+// the last one ends two pixels inside the right edge.
+int VisibleSlots(int width) {
+    return std::max(1, width / 10);
+}
+bool Scrolls(int points, int width) {
+    return points > VisibleSlots(width);
+}
+} // namespace
+
 CandleSlots CandleLayout(int points, int width) {
     CandleSlots layout;
     if (points <= 0 || width <= 0)
         return layout;
-    if (points >= width / 10.0) {
+    if (Scrolls(points, width)) {
         layout.scrolling = true;
         layout.width = 10;
-        layout.offset = 5;
+        layout.lastSlot = VisibleSlots(width) - 1;
     } else {
         layout.width = double(width) / points;
-        layout.offset = layout.width / 2 + 5;
+        layout.lastSlot = points - 1;
     }
-    layout.lastSlot = Round(width / layout.width);
+    layout.offset = layout.width / 2;
     return layout;
 }
 
@@ -394,23 +418,24 @@ int CandleX(const CandleSlots& layout, int q) {
 
 ScrollRange CandleScrollRange(int points, int width, bool candles) {
     ScrollRange range;
-    if (width > 0 && points > 0 && points >= width / 10.0) {
+    if (width > 0 && points > 0 && Scrolls(points, width)) {
         range.enabled = candles;
-        range.maximum = std::max(0, Round(points - width / 10.0));
+        range.maximum = points - VisibleSlots(width);
     }
     return range;
 }
 
 std::optional<int> PointAtX(int points, int x, int width, bool candles, int position) {
-    if (points <= 0 || width <= 0)
+    if (points <= 0 || width <= 0 || x < 0 || x >= width)
         return std::nullopt;
     int i = 0;
-    if (!candles)
-        i = Round(double(x) / width * (points - 1));
-    else if (points >= width / 10.0)
-        i = Round((x - 5) / 10.0 + position);
-    else
-        i = Round((x - double(width) / points / 2) * points / width);
+    if (!candles) {
+        i = Round(double(x) / (width - 1) * (points - 1));
+    } else {
+        const CandleSlots layout = CandleLayout(points, width);
+        const int slot = std::min(int(x / layout.width), layout.lastSlot);
+        i = slot + (layout.scrolling ? position : 0);
+    }
     if (i < 0 || i >= points)
         return std::nullopt;
     return i;
@@ -458,8 +483,24 @@ Captions BoxCaptions(bool intraday, bool index) {
             index ? QStringLiteral("Wartość na zamknięciu") : QStringLiteral("Kurs na zamknięciu");
     }
     c.value = index ? QStringLiteral("Wartość indeksu") : QStringLiteral("Wartość kursu");
-    c.time = intraday ? QStringLiteral("Godzina") : QStringLiteral("Data");
+    c.time = intraday ? QStringLiteral("Czas") : QStringLiteral("Data");
     return c;
+}
+
+std::optional<QDate> FirstShownDay(const TChartStore& store) {
+    if (store.Intraday || store.DataCount < 1)
+        return std::nullopt;
+    return DateOfDay(store.Data[0].Date);
+}
+
+QString RangeMessage(QDate start, QDate end) {
+    if (start <= end)
+        return {};
+    const QLocale locale;
+    return QStringLiteral("Data początkowa (%1) jest późniejsza niż data końcowa (%2). "
+                          "Wybierz wcześniejszą datę początkową.")
+        .arg(locale.toString(start, QLocale::ShortFormat),
+             locale.toString(end, QLocale::ShortFormat));
 }
 
 QString LoadedCaption(const QString& title, QDate start, QDate end) {
@@ -485,22 +526,29 @@ QString DateReadout(const TChartStore& store, int point) {
     return QLocale().toString(DateOfDay(date), QLocale::ShortFormat);
 }
 
-QString ValueReadout(const TChartStore& store, double value) {
-    QString text = platform::FormatFixed(value, 2);
+namespace {
+// "1,23 %" of a change, "(...)" around it.
+QString PercentInBrackets(double percent) {
+    return QStringLiteral(" (") + platform::FormatFixed(percent, 2) + QStringLiteral(" %)");
+}
+} // namespace
+
+QString ValueUnit(bool index) {
+    return index ? QStringLiteral("pkt") : QStringLiteral("zł");
+}
+
+QString ValueReadout(const TChartStore& store, double value, bool index) {
+    QString text = platform::FormatFixed(value, 2) + QLatin1Char(' ') + ValueUnit(index);
     if (store.Intraday && store.DataCount > 0 && store.Data[0].Open > 0)
-        text += QStringLiteral(" (") +
-                platform::FormatFixed(value * 100 / store.Data[0].Open - 100, 2) +
-                QStringLiteral("%)");
+        text += PercentInBrackets(value * 100 / store.Data[0].Open - 100);
     return text;
 }
 
 QString ProfitReadout(double value, double breakEven) {
     const double profit = value - breakEven;
-    QString text = platform::FormatFixed(profit, 2);
+    QString text = platform::FormatFixed(profit, 2) + QStringLiteral(" zł");
     if (breakEven > 0)
-        text += QStringLiteral(" (") +
-                platform::FormatFixed((breakEven + profit) * 100 / breakEven - 100, 2) +
-                QStringLiteral("%)");
+        text += PercentInBrackets((breakEven + profit) * 100 / breakEven - 100);
     return text;
 }
 

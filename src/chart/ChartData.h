@@ -25,7 +25,7 @@ struct ChartSubject {
     std::optional<TRecord> lot; // investment course of this lot (break-even at its price)
     std::optional<QDate> day;   // the chart starts at this day (archive)
     // The quote row selected when the chart was opened: the intraday reference price comes
-    // from it (a company's fresher row from the program state is preferred).
+    // from it when the list fetched with the session does not hold the instrument.
     std::optional<feed::CompanyQuote> company;
     std::optional<feed::IndexQuote> index;
 };
@@ -108,9 +108,14 @@ LoadResult LoadIntraday(TChartStore& store, const std::vector<MinuteValue>& minu
 std::optional<double> CompanyReference(const QString& tko, const QString& reference);
 // Reference value of an index: the previous close, value / (change % / 100 + 1).
 std::optional<double> IndexReference(double value, double changePercent);
-// The reference for a subject from its quote row (or a fresher one from `companies`).
-std::optional<double> SubjectReference(const ChartSubject& subject,
-                                       const std::vector<feed::CompanyQuote>& companies);
+// The quote list a session chart fetches with its trades for the reference price: all
+// companies, or the indices.
+QString ReferenceListQuery(const ChartSubject& subject);
+// The reference for a subject: from the list fetched for the chart (the answer of
+// ReferenceListQuery, empty when that fetch failed), else from the row the chart was opened for.
+// Never from a list some view loaded earlier: before the opening its TKO is not the reference.
+std::optional<double> SubjectReference(const ChartSubject& subject, const QString& listAnswer,
+                                       QChar separator);
 
 // Pixel row of a value in an area of the given height; halves round to the even neighbour.
 int YOf(const TChartStore& store, double value, int height);
@@ -119,9 +124,10 @@ double ValueAtY(const TChartStore& store, int y, int height);
 // Rounds to the nearest integer, halves to the even neighbour.
 int Round(double value);
 
-// Layout of the candle view.
+// Layout of the candle view: slots of at least 10 pixels, each candle centred in its slot so
+// that the newest one is whole inside the frame.
 struct CandleSlots {
-    bool scrolling = false; // N >= W / 10: 10-pixel slots and a scroll bar
+    bool scrolling = false; // more sessions than whole 10-pixel slots: those and a scroll bar
     double width = 0;       // slot width
     double offset = 0;      // centre of the first slot
     int lastSlot = 0;       // slots q = 0 .. lastSlot are drawn (while points remain)
@@ -129,7 +135,8 @@ struct CandleSlots {
 CandleSlots CandleLayout(int points, int width);
 int CandleX(const CandleSlots& layout, int q);
 
-// Scroll bar of the candle view: maximum position (0 when the candles fit).
+// Scroll bar of the candle view: enabled for candles that do not fit; the maximum position shows
+// the newest session in the last whole slot.
 struct ScrollRange {
     bool enabled = false;
     int maximum = 0;
@@ -150,15 +157,25 @@ struct Captions {
 };
 Captions BoxCaptions(bool intraday, bool index);
 
+// The first session a period chart shows (of more than MaxPoints sessions only the newest are
+// kept, so it can be later than the answer's first day); none for a session chart.
+std::optional<QDate> FirstShownDay(const TChartStore& store);
+// What the user is told when confirming a start date after the end date; empty when the dates
+// are in order.
+QString RangeMessage(QDate start, QDate end);
+
 // Window caption after a load ("<title> - od <start> do <end>" or "<title> - Dzisiaj").
 QString LoadedCaption(const QString& title, QDate start, QDate end);
 // Window caption on show ("<title> od <start> do <end>").
 QString OpeningCaption(const QString& title, QDate start, QDate end);
 
 // Texts of the read-outs.
-QString DateReadout(const TChartStore& store, int point);     // user's short date or the time
-QString ValueReadout(const TChartStore& store, double value); // "12,34" or "12,34 (1,23%)"
-QString ProfitReadout(double value, double breakEven);        // "1,20 (10,00%)"
+QString DateReadout(const TChartStore& store, int point); // user's short date or the time
+// The unit of a value: "zł" of a share's price, "pkt" (points) of an index.
+QString ValueUnit(bool index);
+// "12,34 zł", in a session with the change against the reference: "12,34 zł (1,23 %)".
+QString ValueReadout(const TChartStore& store, double value, bool index);
+QString ProfitReadout(double value, double breakEven); // "1,20 zł (10,00 %)"
 // Label of a vertical grid line: "hh:mm", or the date with a two-digit year.
 QString GridLabel(const TChartStore& store, int point);
 

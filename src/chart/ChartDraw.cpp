@@ -24,33 +24,62 @@ void Frame(QPainter& painter, QSize size) {
     painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
 }
 
-void Label(QPainter& painter, int x, int y, const QString& text) {
-    painter.setPen(Silver);
+// A label beside the plot, never clipped by it.
+void Label(QPainter& painter, const ChartOptions& options, int x, int top, const QString& text) {
+    painter.save();
+    painter.setClipping(false);
+    painter.setPen(options.labelColour);
     const QFontMetrics metrics(painter.font());
-    painter.drawText(x, y + metrics.ascent(), text);
+    painter.drawText(x, top + metrics.ascent(), text);
+    painter.restore();
 }
 
-void HorizontalGrid(QPainter& painter, const TChartStore& store, QSize size) {
+QString ValueLabel(const TChartStore& store, double at, int h) {
+    return platform::FormatFixed((h - at) * store.Delta / h + store.Min, 2);
+}
+
+// Dotted lines across the plot at ten heights, their values right of the plot.
+void HorizontalGrid(QPainter& painter, const TChartStore& store, const ChartOptions& options,
+                    QSize size) {
     const int w = size.width();
     const int h = size.height();
     const QFontMetrics metrics(painter.font());
     for (int k = 1; k <= 10; ++k) {
         const double at = h * k / 11.0;
         const int y = Round(at);
-        painter.setPen(DottedPen());
-        painter.drawLine(0, y, w, y);
-        const QString text = platform::FormatFixed((h - at) * store.Delta / h + store.Min, 2);
-        Label(painter, 2, y, text);
-        Label(painter, w - metrics.horizontalAdvance(text) - 4, y, text);
+        if (options.horizontalGrid) {
+            painter.setPen(DottedPen());
+            painter.drawLine(0, y, w, y);
+        }
+        Label(painter, options, w + 4, y - metrics.height() / 2, ValueLabel(store, at, h));
     }
 }
 
-void VerticalLine(QPainter& painter, int x, int h, const QString& label) {
-    painter.setPen(DottedPen());
-    painter.drawLine(x, 0, x, h);
-    Label(painter, x + 3, 0, label);
-    Label(painter, x + 3, h - 10, label);
-}
+// Vertical grid lines with their day or time below the plot; a label that would run into the
+// one before it is left out.
+class VerticalLabels {
+public:
+    VerticalLabels(QPainter& painter, const ChartOptions& options, QSize size)
+        : FPainter(painter), FOptions(options), FSize(size), FMetrics(painter.font()) {}
+    void line(int x, const QString& label) {
+        if (FOptions.verticalGrid) {
+            FPainter.setPen(DottedPen());
+            FPainter.drawLine(x, 0, x, FSize.height());
+        }
+        const int left = x + 3;
+        if (left <= FRight)
+            return;
+        Label(FPainter, FOptions, left, FSize.height() + 2, label);
+        FRight = left + FMetrics.horizontalAdvance(label) + 4;
+    }
+
+private:
+    QPainter& FPainter;
+    const ChartOptions& FOptions;
+    QSize FSize;
+    QFontMetrics FMetrics;
+    int FRight = -1000;
+};
 
 void BreakEvenLine(QPainter& painter, const TChartStore& store, const ChartOptions& options,
                    QSize size) {
@@ -66,14 +95,14 @@ void LineChart(QPainter& painter, const TChartStore& store, const ChartOptions& 
     const int w = size.width();
     const int h = size.height();
     const int n = store.DataCount;
-    if (options.verticalGrid)
-        for (int k = 0; k <= 10; ++k)
-            VerticalLine(painter, Round(w * k / 11.0), h, GridLabel(store, GridPoint(n, k, w)));
-    if (options.horizontalGrid)
-        HorizontalGrid(painter, store, size);
+    VerticalLabels vertical(painter, options, size);
+    for (int k = 0; k <= 10; ++k)
+        vertical.line(Round(w * k / 11.0), GridLabel(store, GridPoint(n, k, w)));
+    HorizontalGrid(painter, store, options, size);
     BreakEvenLine(painter, store, options, size);
 
-    const double step = n > 1 ? double(w) / (n - 1) : 0;
+    // The last point on the last column inside the frame.
+    const double step = n > 1 ? double(w - 1) / (n - 1) : 0;
     QPolygon line(n);
     std::vector<QLine> segments;
     const auto series = [&](double TChartPoint::*field, const QColor& colour, int width) {
@@ -124,9 +153,9 @@ void Candles(QPainter& painter, const TChartStore& store, const ChartOptions& op
     const int w = size.width();
     const int h = size.height();
     const int n = store.DataCount;
-    if (options.horizontalGrid)
-        HorizontalGrid(painter, store, size);
+    HorizontalGrid(painter, store, options, size);
     const CandleSlots layout = CandleLayout(n, w);
+    VerticalLabels vertical(painter, options, size);
     BreakEvenLine(painter, store, options, size);
     const int first = layout.scrolling ? std::max(0, options.position) : 0;
     for (int q = 0; q <= layout.lastSlot; ++q) {
@@ -135,8 +164,8 @@ void Candles(QPainter& painter, const TChartStore& store, const ChartOptions& op
             break;
         const TChartPoint& p = store.Data[std::size_t(i)];
         const int x = CandleX(layout, q);
-        if (options.verticalGrid && (i % 5 == 0 || layout.width > 35))
-            VerticalLine(painter, x, h, GridLabel(store, i));
+        if (i % 5 == 0 || layout.width > 35)
+            vertical.line(x, GridLabel(store, i));
         const int yHigh = YOf(store, p.High, h);
         const int yLow = YOf(store, p.Low, h);
         const QColor wick = Ramp(p, 2);
@@ -155,11 +184,20 @@ void Candles(QPainter& painter, const TChartStore& store, const ChartOptions& op
 
 } // namespace
 
-QFont LabelFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+QRect PlotArea(const TChartStore& store, const ChartOptions& options, QSize size) {
+    const QRect whole(QPoint(0, 0), size);
+    if (store.Error || store.DataCount < 2 || !(store.Delta > 0))
+        return whole;
+    // Room for the widest value label on the right and one line of labels below.
+    const QFontMetrics metrics(options.labelFont);
+    int labels = 0;
+    for (double value : {store.Min, store.Max})
+        labels = std::max(labels, metrics.horizontalAdvance(platform::FormatFixed(value, 2)));
+    const int right = labels + 8;
+    const int bottom = metrics.height() + 4;
+    if (size.width() - right < 40 || size.height() - bottom < 30)
+        return whole; // too small for labels beside the plot
+    return QRect(0, 0, size.width() - right, size.height() - bottom);
 }
 
 void DrawChart(QPainter& painter, const TChartStore& store, const ChartOptions& options,
@@ -170,14 +208,16 @@ void DrawChart(QPainter& painter, const TChartStore& store, const ChartOptions& 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(QRect(QPoint(0, 0), size), options.background);
-    Frame(painter, size);
+    const QRect plot = PlotArea(store, options, size);
+    Frame(painter, plot.size());
     if (!store.Error && store.DataCount >= 2 && store.Delta > 0) {
-        painter.setFont(LabelFont());
+        painter.setFont(options.labelFont);
+        painter.setClipRect(plot);
         if (options.candles)
-            Candles(painter, store, options, size);
+            Candles(painter, store, options, plot.size());
         else
-            LineChart(painter, store, options, size);
-        Frame(painter, size);
+            LineChart(painter, store, options, plot.size());
+        Frame(painter, plot.size());
     }
     painter.restore();
 }
@@ -203,15 +243,15 @@ void DrawCrosshair(QPainter& painter, QSize size, QPoint at) {
     painter.fillRect(VerticalStrip(size, at), CrosshairColour);
 }
 
-void PaintOverlay(QPainter& painter, const QImage& chart, const QRect& dirty,
+void PaintOverlay(QPainter& painter, const QImage& chart, QSize plot, const QRect& dirty,
                   std::optional<QPoint> crosshair) {
     const QRect area = dirty.intersected(chart.rect());
     if (!area.isEmpty())
         painter.drawImage(area.topLeft(), chart, area);
-    if (crosshair && chart.rect().contains(*crosshair)) {
+    if (crosshair && QRect(QPoint(0, 0), plot).intersected(chart.rect()).contains(*crosshair)) {
         painter.save();
         painter.setClipRect(dirty);
-        DrawCrosshair(painter, chart.size(), *crosshair);
+        DrawCrosshair(painter, plot, *crosshair);
         painter.restore();
     }
 }

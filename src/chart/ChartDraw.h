@@ -17,6 +17,9 @@ class QPainter;
 // drawn over a finished chart image.
 namespace chart {
 
+// The axis labels: dark grey, readable on the window's background.
+inline const QColor LabelColour(64, 64, 64);
+
 struct ChartOptions {
     bool candles = false;
     bool open = true; // the four series of the line chart
@@ -28,6 +31,8 @@ struct ChartOptions {
     std::optional<double> breakEven; // the break-even line at this price, when shown
     int position = 0;                // first candle of a scrolling candle view
     QColor background = Qt::white;
+    QFont labelFont; // the axis labels: the lists' font by default
+    QColor labelColour = LabelColour;
 };
 
 inline const QColor Silver(192, 192, 192);
@@ -38,27 +43,29 @@ inline const QColor HighColour(0, 128, 0);
 inline const QColor CloseColour(128, 128, 128);
 inline const QColor CrosshairColour(63, 63, 63);
 
-// The font of the axis labels (small, fixed pixel size so that every device draws it alike).
-QFont LabelFont();
+// The plot inside an area of the given size: the values are labelled right of it and the days
+// or times below it, so no label covers the series. The whole area while nothing is drawn (a
+// failed or running load).
+QRect PlotArea(const TChartStore& store, const ChartOptions& options, QSize size);
 
 // Draws the chart of the store on the area (0, 0) .. size: background and frame, and unless the
-// store holds a failed load, the grids and the series as a line or as candles. An empty area
-// draws nothing.
+// store holds a failed load, the grids and the series as a line or as candles in the plot
+// (PlotArea) with their labels beside it. An empty area draws nothing.
 void DrawChart(QPainter& painter, const TChartStore& store, const ChartOptions& options,
                QSize size);
 
 // Renders the chart into a new image of the size.
 QImage RenderChart(const TChartStore& store, const ChartOptions& options, QSize size);
 
-// The crosshair over the area: a horizontal line at the pointer's row and a vertical one at its
-// column, inside the frame.
-void DrawCrosshair(QPainter& painter, QSize size, QPoint at);
-// The strips of the area that a crosshair at this point covers (for partial repaints).
-QRect HorizontalStrip(QSize size, QPoint at);
-QRect VerticalStrip(QSize size, QPoint at);
+// The crosshair over the plot (which starts at (0, 0)): a horizontal line at the pointer's row
+// and a vertical one at its column, inside the frame.
+void DrawCrosshair(QPainter& painter, QSize plot, QPoint at);
+// The strips of the plot that a crosshair at this point covers (for partial repaints).
+QRect HorizontalStrip(QSize plot, QPoint at);
+QRect VerticalStrip(QSize plot, QPoint at);
 
-// Paints the part `dirty` of a finished chart image and the crosshair over it.
-void PaintOverlay(QPainter& painter, const QImage& chart, const QRect& dirty,
+// Paints the part `dirty` of a finished chart image and the crosshair over its plot.
+void PaintOverlay(QPainter& painter, const QImage& chart, QSize plot, const QRect& dirty,
                   std::optional<QPoint> crosshair);
 
 } // namespace chart

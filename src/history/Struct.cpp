@@ -1,6 +1,7 @@
 #include "history/Struct.h"
 
 #include "archive/ListSort.h"
+#include "data/DataBase.h"
 #include "feed/Feed.h"
 #include "feed/Quotes.h"
 #include "history/StructChart.h"
@@ -275,6 +276,13 @@ void TFormStruct::BuildGroups() {
         FState.OpenLots(), wallet,
         TabSet->currentIndex() == structure::ByIndex ? structure::ByIndex : structure::ByCompany,
         FPrices);
+    if (FStructure.IloscPoz() > 0) {
+        std::vector<TWallet> wallets;
+        const TDataBase& db = FState.DataBase();
+        for (int i = 1; i <= db.GetWalletCount(); ++i)
+            wallets.push_back(db.GetWallet(i));
+        FStructure.Gotowka = structure::Cash(wallets, wallet);
+    }
     FRows = structure::Rows(FStructure);
     // A new grouping starts without a selection; the chart starts at its left edge.
     ListView->clearSelection();

@@ -19,6 +19,7 @@ constexpr double ShadeStart = 130; // the bar's edge
 constexpr double ShadeStep = 1.7;  // per pixel column towards the centre
 constexpr int StripBars = 10;      // bars of the printout's chart strips
 constexpr int StripHeight = 450;
+constexpr int CutGap = 6; // the gap across a cut bar
 
 // A label split into lines at every blank, centred on x, its last line's top at `bottom`.
 void Label(QPainter& painter, const QString& text, int x, int bottom) {
@@ -52,9 +53,19 @@ QFont LabelFont(bool bold) {
     return font;
 }
 
-QColor BarColour(bool profit, double shade) {
+QColor BarColour(BarKind kind, double shade) {
     const int strength = std::clamp(Round(shade), 0, 255);
-    return profit ? QColor(0, strength, 0) : QColor(strength, 0, 0);
+    switch (kind) {
+    case BarKind::Gain:
+        return QColor(0, strength, 0);
+    case BarKind::Loss:
+        return QColor(strength, 0, 0);
+    case BarKind::Even:
+        return QColor(strength, strength, strength);
+    case BarKind::Cash:
+        break;
+    }
+    return QColor(0, strength / 2, strength);
 }
 
 void DrawChart(QPainter& painter, const TStructure& structure, const TChartLayout& layout,
@@ -75,9 +86,9 @@ void DrawChart(QPainter& painter, const TStructure& structure, const TChartLayou
         painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter,
                          QStringLiteral("Za mało danych do wykreślenia wykresu"));
     } else {
-        const int n = std::min(structure.IloscPoz(), int(layout.bars.size()));
+        const int n = std::min(structure.Bars(), int(layout.bars.size()));
         for (int i = 0; i < n; ++i) {
-            const TPozycja& group = structure.Pozycje[std::size_t(i)];
+            const BarKind kind = KindOf(structure, i);
             const int x = layout.bars[std::size_t(i)].x();
             const int y = layout.bars[std::size_t(i)].y();
             // Bars wholly outside the area draw nothing.
@@ -85,27 +96,44 @@ void DrawChart(QPainter& painter, const TStructure& structure, const TChartLayou
                 continue;
             painter.setPen(Qt::black);
             painter.setFont(LabelFont(false));
-            Label(painter, group.Nazwa, x, y - 38);
-            painter.setFont(LabelFont(true));
-            Label(painter, platform::FormatFixed(group.WartoscPo) + QStringLiteral("zł"), x,
-                  y - 26);
-            Label(painter, platform::FormatFixed(structure.Share(group)) + QStringLiteral("%"), x,
-                  y - 14);
+            if (kind == BarKind::Cash) {
+                // The cash has no share of the invested value: its name and amount.
+                Label(painter, QString::fromUtf8(CashName), x, y - 26);
+                painter.setFont(LabelFont(true));
+                Label(painter, platform::FormatFixed(BarValue(structure, i)) + QStringLiteral("zł"),
+                      x, y - 14);
+            } else {
+                const TPozycja& group = structure.Pozycje[std::size_t(i)];
+                Label(painter, group.Nazwa, x, y - 38);
+                painter.setFont(LabelFont(true));
+                Label(painter, platform::FormatFixed(group.WartoscPo) + QStringLiteral("zł"), x,
+                      y - 26);
+                Label(painter, platform::FormatFixed(structure.Share(group)) + QStringLiteral("%"),
+                      x, y - 14);
+            }
 
             // Shaded from the edges to the centre: lighter in the middle.
-            const bool profit = group.ProfitSign() > 0;
             double shade = ShadeStart;
             const int length = h - y + 1;
             for (int k = x - BarHalfWidth; k <= x; ++k) {
-                painter.fillRect(QRect(k, y, 1, length), BarColour(profit, shade));
+                painter.fillRect(QRect(k, y, 1, length), BarColour(kind, shade));
                 shade += ShadeStep;
             }
             for (int k = x; k <= x + BarHalfWidth; ++k) {
-                painter.fillRect(QRect(k, y, 1, length), BarColour(profit, shade));
+                painter.fillRect(QRect(k, y, 1, length), BarColour(kind, shade));
                 shade -= ShadeStep;
             }
             painter.setPen(OutlineColour);
             Outline(painter, x - BarHalfWidth, y, x + BarHalfWidth + 1, h + 1);
+            if (kind == BarKind::Cash && layout.cashCut && h - y > 3 * CutGap) {
+                // A gap across the bar: it goes on beyond the scale.
+                const int gap = y + 2 * CutGap;
+                painter.fillRect(QRect(x - BarHalfWidth, gap, 2 * BarHalfWidth + 1, CutGap),
+                                 Qt::white);
+                painter.drawLine(x - BarHalfWidth, gap, x + BarHalfWidth, gap);
+                painter.drawLine(x - BarHalfWidth, gap + CutGap - 1, x + BarHalfWidth,
+                                 gap + CutGap - 1);
+            }
         }
     }
     painter.setBrush(Qt::NoBrush);
@@ -131,6 +159,7 @@ void PrepareStructPrint(const TListDescription& table, const TStructure& structu
     // The whole chart below the table: up to ten bars as on the screen; more in strips of
     // ten bars standing 90 pixels apart, each strip keeping the scale of the whole chart.
     const int n = structure.IloscPoz();
+    const int total = structure.Bars(); // the groups and the cash
     const int fullWidth = StripBars * BarSpacing;
     const TPrint& surface = CurrentSurface();
     const double across = surface.RealWidth / surface.VirtualWidth;
@@ -139,18 +168,21 @@ void PrepareStructPrint(const TListDescription& table, const TStructure& structu
     const double height = std::min(width * StripHeight / fullWidth * across / down,
                                    std::max(10.0, manager.Height - manager.HeaderHeight - 10));
     manager.AddPrintObject(std::make_unique<TPrinterNull>(width, 3, taLeftJustify));
-    if (n <= StripBars) {
+    if (total <= StripBars) {
         manager.AddPrintObject(std::make_unique<TPrinterPicture>(
             RenderChart(structure, QSize(fullWidth, StripHeight), 0), taCenter, width, height));
         return;
     }
-    for (int first = 0; first < n; first += StripBars) {
-        const int m = std::min(StripBars, n - first);
+    for (int first = 0; first < total; first += StripBars) {
+        const int m = std::min(StripBars, total - first);
         if (first > 0)
             manager.AddPrintObject(std::make_unique<TPrinterNull>(width, 2, taLeftJustify));
         TStructure strip = structure;
+        const int groups = std::clamp(n - first, 0, m);
         strip.Pozycje.assign(structure.Pozycje.begin() + first,
-                             structure.Pozycje.begin() + first + m);
+                             structure.Pozycje.begin() + first + groups);
+        if (groups == m)
+            strip.Gotowka.reset(); // the cash stands after the last group
         manager.AddPrintObject(std::make_unique<TPrinterPicture>(
             RenderChart(strip, QSize(m * BarSpacing, StripHeight), 0), taLeftJustify,
             width * m / StripBars, height));

@@ -21,9 +21,9 @@ inline const QColor OutlineColour(192, 192, 192);
 // The labels' font: a fixed pixel size so that every device draws it alike.
 QFont LabelFont(bool bold);
 
-// The pen colour of a bar's pixel column: pure green (a profit) or pure red (none or a loss)
-// with the shade as its strength.
-QColor BarColour(bool profit, double shade);
+// The pen colour of a bar's pixel column, the shade as its strength: green for a gain, red for a
+// loss, grey for neither, blue for the cash.
+QColor BarColour(BarKind kind, double shade);
 
 // Draws the chart of a size x size area with the painter's origin at its top-left corner.
 void DrawChart(QPainter& painter, const TStructure& structure, const TChartLayout& layout,

@@ -91,6 +91,27 @@ TStructure Build(const std::vector<TRecord>& lots, const WalletFilter& wallet, G
     return result;
 }
 
+double Cash(const std::vector<TWallet>& wallets, const WalletFilter& wallet) {
+    double cash = 0;
+    for (const TWallet& w : wallets)
+        if (w.Name != DeletedWallet && (wallet.all || w.Name == wallet.name))
+            cash += w.Capital;
+    return cash;
+}
+
+BarKind KindOf(const TStructure& structure, int bar) {
+    if (bar >= structure.IloscPoz())
+        return BarKind::Cash;
+    const int sign = structure.Pozycje[std::size_t(bar)].ProfitSign();
+    return sign > 0 ? BarKind::Gain : sign < 0 ? BarKind::Loss : BarKind::Even;
+}
+
+double BarValue(const TStructure& structure, int bar) {
+    if (bar >= structure.IloscPoz())
+        return structure.Gotowka.value_or(0);
+    return structure.Pozycje[std::size_t(bar)].WartoscPo;
+}
+
 QList<TListRow> Rows(const TStructure& structure) {
     QList<TListRow> rows;
     rows.reserve(qsizetype(structure.Pozycje.size()));
@@ -116,7 +137,7 @@ QString Hint(const TPozycja& group) {
 
 TChartLayout LayoutChart(const TStructure& structure, int width, int height, int scrollPosition) {
     TChartLayout layout;
-    const int n = structure.IloscPoz();
+    const int n = structure.Bars();
     const int w = std::max(width, 0);
     const int h = std::max(height, 0);
     const long long over = (long long)n * BarSpacing - w + 1;
@@ -129,7 +150,11 @@ TChartLayout LayoutChart(const TStructure& structure, int width, int height, int
         layout.scrollMax = 0;
     const int position = layout.scroll ? std::clamp(scrollPosition, 0, layout.scrollMax) : 0;
     layout.bars.reserve(std::size_t(n));
-    const double range = structure.FMaxVal - structure.FMinVal;
+    // The scale of the whole chart's groups, also when this is a part of its bars (a printed
+    // strip); the cash sets it only when no group is worth anything.
+    const double cash = structure.Gotowka.value_or(0);
+    const double top = structure.FMaxVal > 0 ? structure.FMaxVal : cash;
+    layout.cashCut = structure.Gotowka && cash > top;
     for (int i = 0; i < n; ++i) {
         int x = 0;
         if (layout.scroll)
@@ -140,11 +165,8 @@ TChartLayout LayoutChart(const TStructure& structure, int width, int height, int
             x = w * (i + 1) / 3;
         else
             x = RoundEven(double(w - BarSpacing) * i / (n - 1)) + BarSpacing / 2;
-        int y = h / 2;
-        if (range != 0) {
-            const double value = structure.Pozycje[std::size_t(i)].WartoscPo;
-            y = h - RoundEven((value - structure.FMinVal) * h / range * 0.8 + h * 0.1);
-        }
+        const double value = std::clamp(BarValue(structure, i), 0.0, top);
+        const int y = top > 0 ? h - RoundEven(value * h / top * 0.9) : h;
         layout.bars.push_back(QPoint(x, y));
     }
     return layout;

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // The structure of a portfolio: its open lots grouped by stock-exchange index or by company,
@@ -48,8 +49,13 @@ struct TStructure {
     double FMaxVal = 0;            // largest group value
     double FMinVal = 0;            // smallest group value
     double Suma = 0;               // total value
+    // The funds left to invest, shown as the chart's last bar ("Gotówka"); none: no such bar
+    // (the window shows it beside invested groups only).
+    std::optional<double> Gotowka;
 
     int IloscPoz() const { return static_cast<int>(Pozycje.size()); }
+    // The chart's bars: the groups, then the cash.
+    int Bars() const { return IloscPoz() + (Gotowka ? 1 : 0); }
     // A group's share of the total in percent; 0 when the total is 0.
     double Share(const TPozycja& group) const;
 };
@@ -70,6 +76,17 @@ struct WalletFilter {
 TStructure Build(const std::vector<TRecord>& lots, const WalletFilter& wallet, Grouping grouping,
                  const PriceTable& prices);
 
+// The name of the cash bar.
+inline constexpr char CashName[] = "Gotówka";
+// The funds left in the chosen portfolio, or in all of them together.
+double Cash(const std::vector<TWallet>& wallets, const WalletFilter& wallet);
+
+// What a bar shows, which its colour tells: a group's gain, loss or neither, or the cash.
+enum class BarKind { Gain, Loss, Even, Cash };
+BarKind KindOf(const TStructure& structure, int bar);
+// A bar's value: the group's value or the cash.
+double BarValue(const TStructure& structure, int bar);
+
 // The table's rows in group order: name, value, profit, profit % and share, amounts with two
 // decimals in the user's format, and the picture of the profit's sign.
 QList<TListRow> Rows(const TStructure& structure);
@@ -82,15 +99,18 @@ inline constexpr int BarSpacing = 90;
 inline constexpr int BarHalfWidth = 30;
 
 struct TChartLayout {
-    bool empty = true;   // no groups: the chart shows "Za mało danych do wykreślenia wykresu"
-    bool scroll = false; // the bars scroll: the scroll bar is enabled and shown
-    int scrollMax = 0;   // the scroll bar's maximum position
+    bool empty = true;    // no groups: the chart shows "Za mało danych do wykreślenia wykresu"
+    bool scroll = false;  // the bars scroll: the scroll bar is enabled and shown
+    int scrollMax = 0;    // the scroll bar's maximum position
+    bool cashCut = false; // the cash is more than the largest group: its bar is cut at the top
     std::vector<QPoint> bars; // each group's bar: centre x and top y
 };
 
-// Where the bars of a width x height chart stand at a scroll position (clamped to the range).
-// Bars that do not fit the width stand 90 pixels apart and scroll; others spread over it. The
-// smallest value reaches 10 % and the largest 90 % of the height; equal values stand at half.
+// Where the bars (groups and cash) of a width x height chart stand at a scroll position (clamped
+// to the range). Bars that do not fit the width stand 90 pixels apart and scroll; others spread
+// over it. Every bar starts at zero at the bottom and the largest group reaches 90 % of the
+// height, so heights compare as the values do; cash beyond the largest group is cut there (a
+// portfolio mostly in cash would otherwise show its groups as slivers).
 TChartLayout LayoutChart(const TStructure& structure, int width, int height, int scrollPosition);
 
 } // namespace structure

@@ -23,7 +23,7 @@ TFormNBP::TFormNBP(ProgramState& state, QWidget* parent)
     setWindowTitle(Title);
     ListView->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     ListView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    SetColumnSamples({QStringLiteral("dolar nowozelandzki"), QStringLiteral("NZD"),
+    SetColumnSamples({QStringLiteral("dolar nowozelandzki"), QStringLiteral("10000 IDR"),
                       QStringLiteral("12,3456"), QStringLiteral("-12,34")});
     ReadLayout();
 }
@@ -88,14 +88,18 @@ void TFormNBP::Fail() {
 
 listsort::KeyKind TFormNBP::SortKind(int column) const {
     switch (column) {
-    case 0:
+    case rates::CName:
         return listsort::KeyKind::Text;
-    case 2:
-    case 3:
+    case rates::CRate:
+    case rates::CChange:
         return listsort::KeyKind::Number;
     default:
         return listsort::KeyKind::None; // the code column keeps the order
     }
+}
+
+listsort::NumberKey TFormNBP::SortNumber() const {
+    return rates::SortNumber; // rates of 100 units compare per unit
 }
 
 QString TFormNBP::SortFailure() const {

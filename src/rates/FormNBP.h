@@ -18,6 +18,7 @@ public:
 
 protected:
     listsort::KeyKind SortKind(int column) const override;
+    listsort::NumberKey SortNumber() const override;
     QString SortFailure() const override;
     int IdentityColumn() const override { return 1; } // the currency code
 

@@ -1,5 +1,6 @@
 #include "rates/NBP.h"
 
+#include "feed/Feed.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/Numbers.h"
@@ -28,6 +29,15 @@ std::optional<double> ReadRate(QString text) {
     if (!ok || !std::isfinite(value) || value <= 0)
         return std::nullopt;
     return value;
+}
+
+// A unit: a whole number from 1 to TNBP::MaxUnit.
+std::optional<int> ReadUnit(const QString& text) {
+    bool ok = false;
+    const int unit = text.trimmed().toInt(&ok);
+    if (!ok || unit < 1 || unit > TNBP::MaxUnit)
+        return std::nullopt;
+    return unit;
 }
 
 } // namespace
@@ -131,6 +141,11 @@ bool TNBP::ReadTable(const QByteArray& xml) {
                     rate = ReadRate(text);
                     if (!rate)
                         return fail(QStringLiteral("niepoprawny kurs: ") + text);
+                } else if (name == QLatin1String("przelicznik")) {
+                    const auto unit = ReadUnit(text);
+                    if (!unit)
+                        return fail(QStringLiteral("niepoprawny przelicznik: ") + text);
+                    currency.Przelicznik = *unit;
                 }
             }
             if (reader.hasError())
@@ -219,6 +234,13 @@ bool TNBP::Kurs(const QString& identyfikator, double& kurs) const {
     return kurs > 0;
 }
 
+std::optional<TWaluta> TNBP::Find(const QString& identyfikator) const {
+    for (const TWaluta& w : FWaluta)
+        if (w.Identyfikator == identyfikator)
+            return w;
+    return std::nullopt;
+}
+
 namespace rates {
 
 QStringList ColumnCaptions() {
@@ -241,11 +263,13 @@ QList<TListRow> MakeRows(const TNBP& current, const TNBP& previous) {
     for (int i = 0; i < current.Ilosc(); ++i) {
         const TWaluta w = current.Waluta(i);
         TListRow row;
-        row.Cells = {w.Nazwa.toUpper(), w.Identyfikator, platform::FormatFixed(w.Kurs, 4)};
-        double before = -1;
-        // Paired by code: a table that gained or lost a currency still compares like with like.
+        row.Cells = {w.Nazwa.toUpper(), CodeCell(w.Identyfikator, w.Przelicznik),
+                     platform::FormatFixed(w.Kurs, 4)};
+        // Paired by code: a table that gained or lost a currency still compares like with like;
+        // per unit, so a currency whose unit changed between the tables compares its price.
+        const auto before = previous.Find(w.Identyfikator);
         const auto change =
-            previous.Kurs(w.Identyfikator, before) ? Change(w.Kurs, before) : std::nullopt;
+            before ? Change(w.KursJednostki(), before->KursJednostki()) : std::nullopt;
         if (change) {
             double shown = std::round(*change * 100) / 100;
             if (shown == 0)
@@ -258,6 +282,31 @@ QList<TListRow> MakeRows(const TNBP& current, const TNBP& previous) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+QString CodeCell(const QString& code, int unit) {
+    return unit == 1 ? code : QString::number(unit) + QLatin1Char(' ') + code;
+}
+
+std::optional<double> SortNumber(const TListRow& row, int column) {
+    double value = 0;
+    try {
+        value = feed::ToFloat(row.Cell(column));
+    } catch (const feed::NumberError&) {
+        return std::nullopt;
+    }
+    if (column != CRate)
+        return value;
+    // The unit is the number before the code; a code alone is one unit.
+    const QString code = row.Cell(CCode);
+    const qsizetype space = code.indexOf(QLatin1Char(' '));
+    if (space > 0) {
+        bool ok = false;
+        const int unit = code.left(space).toInt(&ok);
+        if (ok && unit >= 1)
+            return value / unit;
+    }
+    return value;
 }
 
 QString Caption(const QString& number, QDate day) {

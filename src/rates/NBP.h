@@ -17,7 +17,10 @@ class QObject;
 struct TWaluta {
     QString Nazwa;         // name as in the table
     QString Identyfikator; // code as in the table
-    double Kurs = 0;       // average rate in złoty
+    double Kurs = 0;       // average rate in złoty of Przelicznik units
+    int Przelicznik = 1;   // units the rate is given for (100 HUF, 10 000 IDR)
+
+    double KursJednostki() const { return Kurs / Przelicznik; }
 };
 
 // One table A of the National Bank of Poland for a day: found through the bank's directory of
@@ -33,6 +36,7 @@ public:
     static constexpr int MaxCurrencies = 1000;
     static constexpr qint64 MaxDirectoryBytes = 4 * 1024 * 1024;
     static constexpr qint64 MaxTableBytes = 1024 * 1024;
+    static constexpr int MaxUnit = 1000000;
 
     // The day whose table is wanted: a Saturday or Sunday becomes the Friday before; today
     // before 11:00 becomes yesterday (not adjusted further).
@@ -51,7 +55,8 @@ public:
 
     // Reads a table file (any XML encoding it declares). False, with nothing kept, when it is
     // not a table: bad XML, no table number, no currency, a rate that is not a positive
-    // number (written with "." or ","), or more than MaxCurrencies currencies.
+    // number (written with "." or ","), a unit that is not a whole number from 1 to MaxUnit
+    // (a missing unit is 1), or more than MaxCurrencies currencies.
     bool ReadTable(const QByteArray& xml);
 
     // Downloads the table of the day (adjusted as above) into the object without blocking:
@@ -69,6 +74,8 @@ public:
     // The rate of the first currency whose code or name is exactly the text; -1 when none.
     double Kurs(const QString& identyfikator) const;
     bool Kurs(const QString& identyfikator, double& kurs) const;
+    // The first currency whose code is exactly the text.
+    std::optional<TWaluta> Find(const QString& identyfikator) const;
     QDate Data() const { return FData; }
     QString NumerTabeli() const { return FNumerTabeli; }
     // Why the last download failed (for tests and the curious; the window has its own text).
@@ -99,10 +106,20 @@ QStringList ColumnCaptions();
 // positive.
 std::optional<double> Change(double rate, double previous);
 
-// The rows of the current table: the name in upper case, the code, the rate with four decimals
-// and the change against the same currency (by code) of the previous table with two decimals
-// in the user's format; "-" and no picture for a currency the previous table does not list.
+// The rows of the current table: the name in upper case, the code (with the unit in front when
+// the rate is for more than one unit: "100 HUF"), the rate of the table with four decimals and
+// the change against the same currency (by code) of the previous table, per unit, with two
+// decimals in the user's format; "-" and no picture for a currency the previous table does not
+// list.
 QList<TListRow> MakeRows(const TNBP& current, const TNBP& previous);
+
+// The code column's text: "HUF" for one unit, "100 HUF" for a rate of 100 units.
+QString CodeCell(const QString& code, int unit);
+// The columns of a row.
+enum Column { CName, CCode, CRate, CChange };
+// The number a row sorts by in a column: the rate per unit in the rate column (so 100 HUF sorts
+// by the price of one forint), the cell's number elsewhere; none when the cell is no number.
+std::optional<double> SortNumber(const TListRow& row, int column);
 
 // "Kursy walut NBP - tabela kursowa NBP numer : " + number + " z dnia " + the day in the
 // user's short date format.

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <tuple>
 
 namespace market {
 namespace {
@@ -25,6 +26,10 @@ constexpr int Octaves = 12;
 constexpr double ChangePerAmplitude = 2.5;
 constexpr double DaysPerYear = 365.25;
 constexpr int PublicationStep = 15; // seconds between index publications
+// Sessions before the current one whose index extremes come from their publications; older
+// ones estimate them from the companies' extremes (publishing a day costs every member's
+// trades, too much for a chart of years).
+constexpr int PublishedSessions = 60;
 
 QDate AnchorDay() {
     return QDate(2025, 6, 30); // the typical prices of the tables hold here
@@ -246,6 +251,14 @@ struct IndexDay {
 
 using DayKey = std::pair<int, qint64>; // instrument, Julian day
 
+// The first past session whose index extremes are those of its publications.
+QDate FirstPublished(const Moment& moment) {
+    QDate day = moment.day;
+    for (int k = 0; k < PublishedSessions; ++k)
+        day = PreviousTradingDay(day);
+    return day;
+}
+
 } // namespace
 
 QString CompactName(QStringView name) {
@@ -280,6 +293,7 @@ struct Market::Impl {
     mutable std::map<DayKey, std::shared_ptr<const DayTrades>> tradesCache;
     mutable std::mutex indexDayMutex;
     mutable std::map<DayKey, std::shared_ptr<const IndexDay>> indexDays;
+    mutable std::map<DayKey, std::pair<qint64, qint64>> pastExtremes;
 
     qint64 close(const CompanyModel& c, QDate day) const;
     qint64 closeOn(const CompanyModel& c, QDate day, WalkCursor& cursor) const;
@@ -287,9 +301,16 @@ struct Market::Impl {
     std::shared_ptr<const DayTrades> dayTrades(int company, QDate day) const;
     std::shared_ptr<DayTrades> makeTrades(const CompanyModel& c, QDate day) const;
     std::shared_ptr<const IndexDay> indexDay(int index, QDate day) const;
+    // The publications of an index over its members' trades of one session.
+    std::shared_ptr<IndexDay>
+    publish(int index, const std::vector<std::shared_ptr<const DayTrades>>& trades) const;
+    // The lowest and highest publication of a past session (kept; the trades are not).
+    std::pair<qint64, qint64> publishedExtremes(int index, QDate day) const;
     std::vector<std::shared_ptr<const DayTrades>> memberTrades(int index, QDate day) const;
-    // Bars of an index for the sessions from..to, all before the current one.
-    void pastIndexBars(int index, QDate from, QDate to, std::vector<Bar>& out) const;
+    // Bars of an index for the sessions from..to, all before the current one; from `published`
+    // on with the extremes of their publications.
+    void pastIndexBars(int index, QDate from, QDate to, QDate published,
+                       std::vector<Bar>& out) const;
     qint64 indexValue(const IndexModel& index, const std::vector<qint64>& prices) const;
     // closing: the model's close of a day before the moment's.
     Bar companyBar(int company, QDate day, qint64 reference, qint64 closing, const Moment& moment,
@@ -453,15 +474,10 @@ std::vector<std::shared_ptr<const DayTrades>> Market::Impl::memberTrades(int ind
     return result;
 }
 
-std::shared_ptr<const IndexDay> Market::Impl::indexDay(int index, QDate day) const {
-    const DayKey key{index, day.toJulianDay()};
-    {
-        std::lock_guard lock(indexDayMutex);
-        if (const auto found = indexDays.find(key); found != indexDays.end())
-            return found->second;
-    }
+std::shared_ptr<IndexDay>
+Market::Impl::publish(int index,
+                      const std::vector<std::shared_ptr<const DayTrades>>& trades) const {
     const IndexModel& model = indices[index];
-    const auto trades = memberTrades(index, day);
     auto result = std::make_shared<IndexDay>();
     std::vector<qint64> prices(trades.size());
     std::vector<int> next(trades.size(), 0);
@@ -469,7 +485,7 @@ std::shared_ptr<const IndexDay> Market::Impl::indexDay(int index, QDate day) con
         prices[m] = trades[m]->plan.reference;
     qint64 low = 0;
     qint64 high = 0;
-    auto publish = [&](int time) {
+    auto publishAt = [&](int time) {
         for (std::size_t m = 0; m < trades.size(); ++m) {
             const DayTrades& t = *trades[m];
             int& j = next[m];
@@ -487,8 +503,19 @@ std::shared_ptr<const IndexDay> Market::Impl::indexDay(int index, QDate day) con
         result->runHigh.push_back(high);
     };
     for (int time = Opening; time < Closing; time += PublicationStep)
-        publish(time);
-    publish(Closing); // after the last trades: the day's close
+        publishAt(time);
+    publishAt(Closing); // after the last trades: the day's close
+    return result;
+}
+
+std::shared_ptr<const IndexDay> Market::Impl::indexDay(int index, QDate day) const {
+    const DayKey key{index, day.toJulianDay()};
+    {
+        std::lock_guard lock(indexDayMutex);
+        if (const auto found = indexDays.find(key); found != indexDays.end())
+            return found->second;
+    }
+    std::shared_ptr<const IndexDay> result = publish(index, memberTrades(index, day));
 
     std::lock_guard lock(indexDayMutex);
     if (indexDays.size() >= 3 * indices.size())
@@ -497,7 +524,29 @@ std::shared_ptr<const IndexDay> Market::Impl::indexDay(int index, QDate day) con
     return indexDays.emplace(key, result).first->second;
 }
 
-void Market::Impl::pastIndexBars(int index, QDate from, QDate to, std::vector<Bar>& out) const {
+std::pair<qint64, qint64> Market::Impl::publishedExtremes(int index, QDate day) const {
+    const DayKey key{index, day.toJulianDay()};
+    {
+        std::lock_guard lock(indexDayMutex);
+        if (const auto found = pastExtremes.find(key); found != pastExtremes.end())
+            return found->second;
+    }
+    // The members' trades are made for this alone, past the caches the current session uses.
+    std::vector<std::shared_ptr<const DayTrades>> trades;
+    for (const int member : indices[index].members)
+        trades.push_back(makeTrades(companies[member], day));
+    const auto publications = publish(index, trades);
+    const std::pair extremes{publications->runLow.back(), publications->runHigh.back()};
+
+    std::lock_guard lock(indexDayMutex);
+    if (pastExtremes.size() >= std::size_t(4 * PublishedSessions) * indices.size())
+        pastExtremes.clear();
+    pastExtremes.emplace(key, extremes);
+    return extremes;
+}
+
+void Market::Impl::pastIndexBars(int index, QDate from, QDate to, QDate published,
+                                 std::vector<Bar>& out) const {
     const IndexModel& model = indices[index];
     const std::size_t count = model.members.size();
     std::vector<WalkCursor> cursors;
@@ -528,6 +577,14 @@ void Market::Impl::pastIndexBars(int index, QDate from, QDate to, std::vector<Ba
         // one every close: the same values the publications of a current session give.
         bar.open = valueOf([](const DayPlan& p) { return p.auction ? p.open : p.reference; });
         bar.close = valueOf([](const DayPlan& p) { return p.close; });
+        for (const DayPlan& p : plans)
+            bar.volume += p.volume;
+        if (day >= published) {
+            // What the day's intraday answer published, so the extremes stay as they were seen.
+            std::tie(bar.low, bar.high) = publishedExtremes(index, day);
+            out.push_back(bar);
+            continue;
+        }
         const qint64 floor = valueOf([](const DayPlan& p) { return p.low; });
         const qint64 ceiling = valueOf([](const DayPlan& p) { return p.high; });
         // Companies do not all make their lows and highs at once: the index goes part of the
@@ -539,8 +596,6 @@ void Market::Impl::pastIndexBars(int index, QDate from, QDate to, std::vector<Ba
                                         (0.3 + 0.4 * random.unit()));
         bar.high = top + std::llround(double(std::max<qint64>(0, ceiling - top)) *
                                       (0.3 + 0.4 * random.unit()));
-        for (const DayPlan& p : plans)
-            bar.volume += p.volume;
         out.push_back(bar);
     }
 }
@@ -579,7 +634,7 @@ Bar Market::Impl::indexBar(int index, QDate day, const Moment& moment, bool* ok)
     *ok = false;
     if (day < moment.day) {
         std::vector<Bar> bars;
-        pastIndexBars(index, day, day, bars);
+        pastIndexBars(index, day, day, FirstPublished(moment), bars);
         *ok = !bars.empty();
         return *ok ? bars.front() : bar;
     }
@@ -816,7 +871,8 @@ std::vector<Bar> Market::bars(Instrument instrument, QDate from, QDate to,
     bool ok = false;
     if (instrument.isIndex) {
         if (from < moment.day)
-            d->pastIndexBars(instrument.number, from, std::min(to, moment.day.addDays(-1)), result);
+            d->pastIndexBars(instrument.number, from, std::min(to, moment.day.addDays(-1)),
+                             FirstPublished(moment), result);
         if (to == moment.day) {
             const Bar bar = d->indexBar(instrument.number, to, moment, &ok);
             if (ok)

@@ -117,6 +117,10 @@ TEST_F(ArchiveWindow, SharesOfADayAgreeWithTheServersSeriesAndIndicesAreTheFiveN
     EXPECT_TRUE(form->Status->text().isEmpty());
     EXPECT_TRUE(form->SpeedButton2->isEnabled());
     EXPECT_EQ(form->ListView->headerItem()->text(4), QStringLiteral("Kurs ost."));
+    // Opened without a stored size: every column whole in the list (a long list's scroll bar
+    // included).
+    EXPECT_GT(form->width(), 640);
+    EXPECT_LE(form->ListView->header()->length(), form->ListView->viewport()->width());
     const QStringList names = column(0);
     EXPECT_EQ(names, [&] {
         QStringList sorted = names;

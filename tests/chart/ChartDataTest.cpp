@@ -1,6 +1,8 @@
 // The chart's store: period and intraday answers, the reference price, the scale, the candle
 // layout and read-out positions, the tabs and the text export.
 #include "chart/ChartData.h"
+#include "TestSupport.h"
+#include "feed/Feed.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -231,24 +233,88 @@ TEST(ChartReference, CompanyAndIndexRules) {
     EXPECT_NEAR(IndexReference(1900.0, -5.0).value(), 2000.0, 1e-9);
     EXPECT_FALSE(IndexReference(1900.0, -100.0));
     EXPECT_FALSE(IndexReference(0.0, 1.0));
+}
 
-    ChartSubject company{QStringLiteral("ALFA"), false, {}, {}, {}, {}};
-    feed::CompanyQuote row;
-    row.cells[feed::QName] = QStringLiteral("ALFA");
-    row.cells[feed::QTko] = QStringLiteral("0,00");
-    row.cells[feed::QReference] = QStringLiteral("20,00");
-    company.company = row;
-    EXPECT_EQ(SubjectReference(company, {}), 20.0);
-    feed::CompanyQuote fresher = row;
-    fresher.cells[feed::QReference] = QStringLiteral("21,00");
-    EXPECT_EQ(SubjectReference(company, {fresher}), 21.0);
-    ChartSubject index{QStringLiteral("WIG20"), true, {}, {}, {}, {}};
-    EXPECT_FALSE(SubjectReference(index, {}));
+// A company list answer as the server writes it: 13 cells and the empty rest of the 21 lines.
+QString CompanyList(const std::vector<std::array<const char*, 3>>& rows) { // name, TKO, Kurs odn.
+    QString out;
+    for (const auto& [name, tko, reference] : rows) {
+        out +=
+            QStringLiteral("%1\nABC\n09:03:10\n%2\n%3\n447,00\n446,00\n451,00\n450,00\n"
+                           "0,84\n10\n2000\n900000,00\n")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(tko), QString::fromUtf8(reference));
+        out += QString(8, QLatin1Char('\n'));
+    }
+    return out;
+}
+
+// An index list answer: 7 cells and the empty rest of the 11 lines.
+QString IndexList(const std::vector<std::array<const char*, 3>>& rows) { // name, value, change %
+    QString out;
+    for (const auto& [name, value, change] : rows)
+        out +=
+            QStringLiteral("%1\n09:03:00\n-\n%2\n%3\n-\n1000,00\n\n\n\n\n")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(change));
+    return out;
+}
+
+TEST(ChartReference, TheListFetchedForTheChartThenTheRowItWasOpenedFor) {
+    // The row the chart was opened for still holds the pre-opening TKO; the list fetched with
+    // the session holds the session's reference price.
+    feed::CompanyQuote staleRow;
+    staleRow.cells[feed::QName] = QStringLiteral("ALFA");
+    staleRow.cells[feed::QTko] = QStringLiteral("455,35");
+    staleRow.cells[feed::QReference] = QStringLiteral("446,25");
+    feed::CompanyQuote row = staleRow;
+    row.cells[feed::QTko] = QStringLiteral("-");
     feed::IndexQuote indexRow;
     indexRow.numbers[feed::IQValue] = 2200;
     indexRow.numbers[feed::IQChange] = 10;
-    index.index = indexRow;
-    EXPECT_NEAR(SubjectReference(index, {}).value(), 2000.0, 1e-9);
+
+    const QString companies = CompanyList({{"BETA", "-", "10,00"}, {"ALFA", "-", "446,25"}});
+    const QString indices =
+        IndexList({{"WIG20", "2 200,00", "10,00"}, {"WIG-BANKI", "1 900,00", "-5,00"}});
+    const auto company = [](std::optional<feed::CompanyQuote> quote) {
+        return ChartSubject{QStringLiteral("ALFA"), false, {}, {}, std::move(quote), {}};
+    };
+    const auto index = [](const char* name, std::optional<feed::IndexQuote> quote) {
+        return ChartSubject{QString::fromUtf8(name), true, {}, {}, {}, std::move(quote)};
+    };
+    const struct Case {
+        const char* what;
+        ChartSubject subject;
+        QString list;
+        QChar separator;
+        std::optional<double> expected;
+    } cases[] = {
+        {"the fetched list wins over a stale row", company(staleRow), companies, ',', 446.25},
+        {"the row when the list failed", company(staleRow), {}, ',', 455.35},
+        {"the row when the list lacks the company", company(row),
+         CompanyList({{"BETA", "-", "10,00"}}), ',', 446.25},
+        {"the row when the list's prices are none", company(row), CompanyList({{"ALFA", "-", "-"}}),
+         ',', 446.25},
+        {"from the archive: no row, the list", company({}), companies, ',', 446.25},
+        {"a list read with a decimal point", company({}), companies, '.', 446.25},
+        {"from the archive without a list", company({}), {}, ',', std::nullopt},
+        {"an index from the index list", index("WIG20", {}), indices, ',', 2000.0},
+        {"a sector index by its server name", index("WIG-banki", {}), indices, ',', 2000.0},
+        {"an index row when the list failed", index("WIG20", indexRow), {}, ',', 2000.0},
+        {"an index the list lacks, no row", index("mWIG40", {}), indices, ',', std::nullopt},
+        {"a broken list is no list", company(row), QStringLiteral("<html>blad</html>"), ',',
+         446.25},
+    };
+    for (const Case& c : cases) {
+        // The separator is the user's: a point comes with a locale that writes one.
+        testing_support::LocaleScope locale(
+            c.separator == QLatin1Char('.') ? QStringLiteral("en_US") : QStringLiteral("pl_PL"));
+        const auto reference = SubjectReference(c.subject, c.list, c.separator);
+        ASSERT_EQ(reference.has_value(), c.expected.has_value()) << c.what;
+        if (reference) {
+            EXPECT_NEAR(*reference, *c.expected, 1e-9) << c.what;
+        }
+    }
+    EXPECT_EQ(ReferenceListQuery(company({})), feed::CompanyListQuery(feed::AllCompanies));
+    EXPECT_EQ(ReferenceListQuery(index("WIG20", {})), feed::IndexListQuery());
 }
 
 TEST(ChartScale, CoordinatesRoundHalvesToEven) {
@@ -270,26 +336,37 @@ TEST(ChartScale, CoordinatesRoundHalvesToEven) {
 }
 
 TEST(ChartCandles, LayoutScrollRangeAndReadoutsAtTheEdges) {
-    // 100 sessions in 760 pixels scroll: 10-pixel slots, 24 positions.
-    const CandleSlots scrolling = CandleLayout(100, 760);
+    // 100 sessions in 765 pixels scroll: 76 whole 10-pixel slots, 24 positions; the candle of
+    // the last slot (7 pixels around 755) ends inside the frame at 764.
+    const CandleSlots scrolling = CandleLayout(100, 765);
     EXPECT_TRUE(scrolling.scrolling);
     EXPECT_EQ(CandleX(scrolling, 0), 5);
     EXPECT_EQ(CandleX(scrolling, 3), 35);
-    EXPECT_EQ(scrolling.lastSlot, 76);
-    const ScrollRange range = CandleScrollRange(100, 760, true);
+    EXPECT_EQ(scrolling.lastSlot, 75);
+    EXPECT_LT(CandleX(scrolling, scrolling.lastSlot) + 3, 765 - 1);
+    const ScrollRange range = CandleScrollRange(100, 765, true);
     EXPECT_TRUE(range.enabled);
     EXPECT_EQ(range.maximum, 24);
-    EXPECT_FALSE(CandleScrollRange(100, 760, false).enabled); // the line chart fits
-    EXPECT_EQ(CandleScrollRange(76, 760, true).maximum, 0);
-    EXPECT_TRUE(CandleScrollRange(76, 760, true).enabled);
-    EXPECT_FALSE(CandleScrollRange(75, 760, true).enabled);
+    EXPECT_FALSE(CandleScrollRange(100, 765, false).enabled); // the line chart fits
+    EXPECT_EQ(CandleScrollRange(77, 760, true).maximum, 1);
+    EXPECT_TRUE(CandleScrollRange(77, 760, true).enabled);
+    EXPECT_FALSE(CandleScrollRange(76, 760, true).enabled); // 76 whole slots: they fit
 
-    // 20 sessions fit: 38-pixel slots centred.
+    // Fitted candles are centred in their slots: the newest is whole inside the frame.
+    const struct {
+        int points, width;
+    } fits[] = {{20, 760}, {76, 760}, {6, 318}, {1, 40}, {31, 319}};
+    for (const auto& f : fits) {
+        const CandleSlots fitted = CandleLayout(f.points, f.width);
+        EXPECT_FALSE(fitted.scrolling) << f.points;
+        EXPECT_GE(CandleX(fitted, 0) - 3, 1) << f.points;
+        EXPECT_LE(CandleX(fitted, f.points - 1) + 3, f.width - 2) << f.points;
+        EXPECT_EQ(fitted.lastSlot, f.points - 1);
+    }
     const CandleSlots fitted = CandleLayout(20, 760);
-    EXPECT_FALSE(fitted.scrolling);
     EXPECT_DOUBLE_EQ(fitted.width, 38);
-    EXPECT_EQ(CandleX(fitted, 0), 24);
-    EXPECT_EQ(CandleX(fitted, 19), 24 + 19 * 38);
+    EXPECT_EQ(CandleX(fitted, 0), 19);
+    EXPECT_EQ(CandleX(fitted, 19), 19 + 19 * 38);
 
     const struct {
         const char* name;
@@ -299,16 +376,17 @@ TEST(ChartCandles, LayoutScrollRangeAndReadoutsAtTheEdges) {
         std::optional<int> point;
     } readouts[] = {
         {"line, left edge", 50, 0, 700, false, 0, 0},
-        {"line, right edge", 50, 700, 700, false, 0, 49},
+        {"line, last column", 50, 699, 700, false, 0, 49},
+        {"line, outside", 50, 700, 700, false, 0, std::nullopt},
         {"line, middle", 51, 350, 700, false, 0, 25},
         {"scrolling, first slot", 100, 5, 760, true, 3, 3},
         {"scrolling, left edge", 100, 0, 760, true, 0, 0},
-        {"scrolling, right edge of the last position", 100, 764, 765, true, 24, std::nullopt},
+        {"scrolling, the part slot after the last", 100, 764, 765, true, 24, 99},
         {"scrolling, right edge inside", 100, 759, 760, true, 24, 99},
         {"scrolling, last point", 100, 755, 760, true, 24, 99},
         {"fitted, left edge", 20, 0, 760, true, 0, 0},
         {"fitted, right edge", 20, 760, 760, true, 0, std::nullopt},
-        {"fitted, last slot", 20, 740, 760, true, 0, 19},
+        {"fitted, last slot", 20, 759, 760, true, 0, 19},
         {"no width", 20, 5, 0, true, 0, std::nullopt},
     };
     for (const auto& r : readouts)
@@ -362,7 +440,14 @@ TEST(ChartTexts, CaptionsAndReadouts) {
     const Captions ci = BoxCaptions(true, true);
     EXPECT_EQ(ci.open, QStringLiteral("Wartość odniesienia"));
     EXPECT_EQ(ci.close, QStringLiteral("Wartość indeksu"));
-    EXPECT_EQ(ci.time, QStringLiteral("Godzina"));
+    EXPECT_EQ(ci.time, QStringLiteral("Czas"));
+    EXPECT_TRUE(RangeMessage(QDate(2024, 3, 4), QDate(2024, 3, 4)).isEmpty());
+    EXPECT_TRUE(RangeMessage(QDate(2024, 3, 1), QDate(2024, 3, 4)).isEmpty());
+    EXPECT_EQ(RangeMessage(QDate(2024, 3, 5), QDate(2024, 3, 4)),
+              QStringLiteral("Data początkowa (%1) jest późniejsza niż data końcowa (%2). "
+                             "Wybierz wcześniejszą datę początkową.")
+                  .arg(QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat),
+                       QLocale().toString(QDate(2024, 3, 4), QLocale::ShortFormat)));
     const Captions pc = BoxCaptions(false, false);
     EXPECT_EQ(pc.open, QStringLiteral("Kurs na otwarciu"));
     EXPECT_EQ(pc.close, QStringLiteral("Kurs na zamknięciu"));
@@ -375,11 +460,12 @@ TEST(ChartTexts, CaptionsAndReadouts) {
 
     TChartStore intraday;
     LoadIntraday(intraday, {{1, 10.0}, {61, 11.0}}, 10.0, std::nullopt);
-    EXPECT_EQ(ValueReadout(intraday, 10.5), QStringLiteral("10,50 (5,00%)"));
+    EXPECT_EQ(ValueReadout(intraday, 10.5, false), QStringLiteral("10,50 zł (5,00 %)"));
+    EXPECT_EQ(ValueReadout(intraday, 10.5, true), QStringLiteral("10,50 pkt (5,00 %)"));
     EXPECT_EQ(DateReadout(intraday, 1), QStringLiteral("10:01:00"));
     EXPECT_EQ(DateReadout(intraday, 2), QString()); // outside the points: nothing
     EXPECT_EQ(GridLabel(intraday, 1), QStringLiteral("10:01"));
-    EXPECT_EQ(ProfitReadout(11.0, 10.0), QStringLiteral("1,00 (10,00%)"));
-    EXPECT_EQ(ProfitReadout(9.0, 10.0), QStringLiteral("-1,00 (-10,00%)"));
+    EXPECT_EQ(ProfitReadout(11.0, 10.0), QStringLiteral("1,00 zł (10,00 %)"));
+    EXPECT_EQ(ProfitReadout(9.0, 10.0), QStringLiteral("-1,00 zł (-10,00 %)"));
     EXPECT_NE(TooFewMessage(true, true), TooFewMessage(true, false));
 }

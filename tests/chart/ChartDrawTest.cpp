@@ -5,7 +5,9 @@
 #include "print/PrintSurfaces.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -92,10 +94,11 @@ TEST(ChartDraw, CandleColoursFollowTheDaysMove) {
     o.candles = true;
     o.horizontalGrid = o.verticalGrid = false;
     const QImage image = RenderChart(period, o, Area);
-    const CandleSlots layout = CandleLayout(period.DataCount, Area.width());
+    const QSize plot = PlotArea(period, o, Area).size();
+    const CandleSlots layout = CandleLayout(period.DataCount, plot.width());
     const auto bodyMiddle = [&](int i) {
         const TChartPoint& p = period.Data[std::size_t(i)];
-        return (YOf(period, p.Open, Area.height()) + YOf(period, p.Close, Area.height())) / 2;
+        return (YOf(period, p.Open, plot.height()) + YOf(period, p.Close, plot.height())) / 2;
     };
     // Up: green ramp from 250 at the centre; down: red; the centre column and the outer ones.
     const int x0 = CandleX(layout, 0);
@@ -107,12 +110,57 @@ TEST(ChartDraw, CandleColoursFollowTheDaysMove) {
     // Flat: no body, only the grey wick (two steps in) and its ticks.
     const TChartPoint& flat = period.Data[2];
     const int x2 = CandleX(layout, 2);
-    const int yClose = YOf(period, flat.Close, Area.height());
+    const int yClose = YOf(period, flat.Close, plot.height());
     EXPECT_EQ(At(image, x2 + 2, yClose), QColor(Qt::white));
     EXPECT_EQ(At(image, x2, yClose), QColor(40, 40, 40));
-    EXPECT_EQ(At(image, x2 - 3, YOf(period, flat.High, Area.height())), QColor(40, 40, 40));
-    EXPECT_EQ(At(image, x2 + 3, YOf(period, flat.Low, Area.height())), QColor(40, 40, 40));
-    EXPECT_EQ(At(image, x2 + 4, YOf(period, flat.Low, Area.height())), QColor(Qt::white));
+    EXPECT_EQ(At(image, x2 - 3, YOf(period, flat.High, plot.height())), QColor(40, 40, 40));
+    EXPECT_EQ(At(image, x2 + 3, YOf(period, flat.Low, plot.height())), QColor(40, 40, 40));
+    EXPECT_EQ(At(image, x2 + 4, YOf(period, flat.Low, plot.height())), QColor(Qt::white));
+    // The newest candle is whole: its body's outer columns lie inside the frame.
+    const int last = CandleX(layout, period.DataCount - 1);
+    const TChartPoint& newest = period.Data[std::size_t(period.DataCount - 1)];
+    const int middle =
+        (YOf(period, newest.Open, plot.height()) + YOf(period, newest.Close, plot.height())) / 2;
+    EXPECT_LT(last + 3, plot.width() - 1);
+    EXPECT_EQ(At(image, last + 3, middle), QColor(0, 190, 0));
+    EXPECT_EQ(At(image, plot.width() - 1, middle), Silver);
+}
+
+TEST(ChartDraw, LabelsBesideThePlotInTheListsFont) {
+    const TChartStore period = PeriodSeries();
+    ChartOptions o;
+    QFont font = o.labelFont;
+    font.setPixelSize(13);
+    o.labelFont = font;
+    const QRect plot = PlotArea(period, o, Area);
+    const QFontMetrics metrics(font);
+    // Room for the widest value right of the plot and a line of days below it.
+    EXPECT_EQ(plot.topLeft(), QPoint(0, 0));
+    EXPECT_GE(Area.width() - plot.width(),
+              metrics.horizontalAdvance(QLocale().toString(period.Max, 'f', 2)));
+    EXPECT_GE(Area.height() - plot.height(), metrics.height());
+    const QImage image = RenderChart(period, o, Area);
+    // The labels are in the label colour beside the plot, and none is drawn inside it.
+    const auto count = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += At(image, x, y) == LabelColour;
+        return n;
+    };
+    EXPECT_GT(count(QRect(plot.right() + 1, 0, Area.width() - plot.width() - 1, plot.height())), 0);
+    EXPECT_GT(count(QRect(0, plot.bottom() + 1, plot.width(), Area.height() - plot.height() - 1)),
+              0);
+    EXPECT_EQ(count(plot.adjusted(1, 1, -1, -1)), 0);
+    // A larger font leaves a smaller plot.
+    QFont larger = font;
+    larger.setPixelSize(20);
+    o.labelFont = larger;
+    EXPECT_LT(PlotArea(period, o, Area).height(), plot.height());
+    // Nothing to draw: the whole area.
+    TChartStore failed = period;
+    failed.Error = true;
+    EXPECT_EQ(PlotArea(failed, o, Area), QRect(QPoint(0, 0), Area));
 }
 
 TEST(ChartDraw, EmptyAreaAndFailedLoad) {
@@ -139,21 +187,31 @@ TEST(ChartDraw, EmptyAreaAndFailedLoad) {
 TEST(ChartDraw, CrosshairOverlayLeavesTheChartImageAlone) {
     const TChartStore period = PeriodSeries();
     const QImage chart = RenderChart(period, ChartOptions{}, Area);
+    const QSize plot = PlotArea(period, ChartOptions{}, Area).size();
     const QImage before = chart.copy();
     QImage screen(Area, QImage::Format_RGB32);
     {
         QPainter painter(&screen);
-        PaintOverlay(painter, chart, screen.rect(), QPoint(100, 60));
+        PaintOverlay(painter, chart, plot, screen.rect(), QPoint(100, 60));
     }
     EXPECT_EQ(chart, before);
     EXPECT_EQ(At(screen, 50, 60), CrosshairColour);
     EXPECT_EQ(At(screen, 100, 150), CrosshairColour);
-    EXPECT_EQ(At(screen, 0, 60), Silver); // the frame stays
+    EXPECT_EQ(At(screen, 0, 60), Silver);                         // the frame stays
+    EXPECT_NE(At(screen, plot.width() + 2, 60), CrosshairColour); // not over the labels
+    // A pointer over the labels draws no crosshair.
+    {
+        QImage over = chart.copy();
+        QPainter painter(&over);
+        PaintOverlay(painter, chart, plot, over.rect(), QPoint(plot.width() + 3, 60));
+        painter.end();
+        EXPECT_EQ(over, chart);
+    }
     // Repainting only the old strips without a crosshair restores the chart there.
     {
         QPainter painter(&screen);
-        for (const QRect& r : {HorizontalStrip(Area, {100, 60}), VerticalStrip(Area, {100, 60})})
-            PaintOverlay(painter, chart, r, std::nullopt);
+        for (const QRect& r : {HorizontalStrip(plot, {100, 60}), VerticalStrip(plot, {100, 60})})
+            PaintOverlay(painter, chart, plot, r, std::nullopt);
     }
     EXPECT_EQ(screen, chart);
 }

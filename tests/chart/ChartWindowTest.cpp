@@ -4,6 +4,7 @@
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "chart/Chart.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
@@ -80,6 +81,7 @@ feed::CompanyQuote CompanyRow(const QString& name, const QString& tko, const QSt
 struct ChartServer {
     QByteArray period = PeriodAnswer(100);
     QByteArray intraday = IntradayAnswer();
+    QByteArray list;     // the quote list a session chart asks for with its trades
     bool silent = false; // hold every answer back
     int status = 200;
     QList<QUrlQuery> queries;
@@ -90,6 +92,8 @@ struct ChartServer {
             return {};
         if (status != 200)
             return LocalHttp::Answer("", status);
+        if (query.hasQueryItem("version"))
+            return LocalHttp::Answer(list);
         return LocalHttp::Answer(query.hasQueryItem("date1") ? period : intraday);
     }};
     EnvScope host{"TARVELIO_QUOTE_HOST", http.address()};
@@ -138,9 +142,15 @@ protected:
 
 TEST_F(ChartWindow, FirstLoadIsTheSessionThenTabsLoadPeriods) {
     open(company());
-    ASSERT_EQ(server.queries.size(), 1);
-    EXPECT_EQ(server.queries[0].queryItemValue("name"), QStringLiteral("ALFA"));
-    EXPECT_FALSE(server.queries[0].hasQueryItem("date1"));
+    // The session's trades and the all-companies list for the reference price.
+    ASSERT_EQ(server.queries.size(), 2);
+    const QUrlQuery trades =
+        server.queries[0].hasQueryItem("name") ? server.queries[0] : server.queries[1];
+    const QUrlQuery list =
+        server.queries[0].hasQueryItem("name") ? server.queries[1] : server.queries[0];
+    EXPECT_EQ(trades.queryItemValue("name"), QStringLiteral("ALFA"));
+    EXPECT_FALSE(trades.hasQueryItem("date1"));
+    EXPECT_EQ(list.queryItemValue("index"), QString::number(feed::AllCompanies));
     EXPECT_TRUE(messages.shown().empty());
     const chart::TChartStore& store = form->Store();
     EXPECT_TRUE(store.Intraday);
@@ -151,15 +161,15 @@ TEST_F(ChartWindow, FirstLoadIsTheSessionThenTabsLoadPeriods) {
     EXPECT_FALSE(child<QRadioButton>("RB_Liniowy")->isEnabled());
     EXPECT_FALSE(child<QRadioButton>("RB_Swiecowy")->isEnabled());
     EXPECT_EQ(child<QCheckBox>("CheckBoxClose")->text(), QStringLiteral("Wartość kursu"));
-    EXPECT_EQ(child<QCheckBox>("CheckBox6")->text(), QStringLiteral("Godzina"));
+    EXPECT_EQ(child<QCheckBox>("CheckBox6")->text(), QStringLiteral("Czas"));
     EXPECT_TRUE(child<QLabel>("Label3")->isHidden());
     EXPECT_TRUE(child<QLabel>("Label4")->isHidden());
     EXPECT_EQ(form->TabIndex(), 0);
 
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
-    ASSERT_EQ(server.queries.size(), 2);
-    EXPECT_EQ(server.queries[1].queryItemValue("date1"), QStringLiteral("2024-02-15"));
-    EXPECT_EQ(server.queries[1].queryItemValue("date2"), QStringLiteral("2024-03-15"));
+    ASSERT_EQ(server.queries.size(), 3);
+    EXPECT_EQ(server.queries[2].queryItemValue("date1"), QStringLiteral("2024-02-15"));
+    EXPECT_EQ(server.queries[2].queryItemValue("date2"), QStringLiteral("2024-03-15"));
     EXPECT_FALSE(form->Store().Intraday);
     EXPECT_EQ(form->Store().DataCount, 100);
     // The start picker shows the first session the server returned.
@@ -179,8 +189,9 @@ TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
     EXPECT_FALSE(bar->isEnabled()); // the line chart fits the width
     child<QRadioButton>("RB_Swiecowy")->click();
     ASSERT_TRUE(bar->isEnabled());
-    const int w = form->findChild<QWidget*>("Image")->width();
-    EXPECT_EQ(bar->maximum(), qRound(100 - w / 10.0));
+    // Whole 10-pixel slots of the plot; the last position shows the newest in the last one.
+    const int w = form->findChild<TChartArea*>("Image")->plot().width();
+    EXPECT_EQ(bar->maximum(), 100 - w / 10);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->singleStep(), 1);
     EXPECT_FALSE(child<QCheckBox>("CheckBoxOpen")->isEnabled());
@@ -198,9 +209,11 @@ TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
     EXPECT_NE(child<QLabel>("Label1")->text(), first);
     // At the far end, a column beyond the last session shows no date.
     bar->setValue(bar->maximum());
-    form->ImageMouseMove(QPoint(image->width() - 1, 50));
-    EXPECT_EQ(child<QLabel>("Label1")->isHidden(),
-              !chart::PointAtX(100, image->width() - 1, image->width(), true, bar->maximum()));
+    form->ImageMouseMove(QPoint(w - 1, 50));
+    EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(form->Store(), 99));
+    // Over the value labels right of the plot: no read-out.
+    form->ImageMouseMove(QPoint(image->width() - 2, 50));
+    EXPECT_TRUE(child<QLabel>("Label1")->isHidden());
 
     // A tab of equal dates forces the line chart, and the session disables the type buttons.
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
@@ -213,18 +226,21 @@ TEST_F(ChartWindow, CandlesScrollOneSessionPerStepAndTabsForceTheLine) {
 TEST_F(ChartWindow, ReadoutsAtTheEdgesAndTheCrosshairOverlay) {
     open(company());
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(3); });
-    auto* image = form->findChild<QWidget*>("Image");
-    const int w = image->width();
-    const int h = image->height();
+    auto* image = form->findChild<TChartArea*>("Image");
+    const int w = image->plot().width();
+    const int h = image->plot().height();
+    ASSERT_LT(w, image->width()); // the labels are beside the plot
+    ASSERT_LT(h, image->height());
     const chart::TChartStore& store = form->Store();
     const QImage chartBefore = form->ChartImage();
 
     form->ImageMouseMove(QPoint(0, 0));
     EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(store, 0));
-    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Max, 2));
-    form->ImageMouseMove(QPoint(w, h));
+    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Max, 2) + " zł");
+    form->ImageMouseMove(QPoint(w - 1, h - 1));
     EXPECT_EQ(child<QLabel>("Label1")->text(), chart::DateReadout(store, store.DataCount - 1));
-    EXPECT_EQ(child<QLabel>("Label2")->text(), platform::FormatFixed(store.Min, 2));
+    EXPECT_EQ(child<QLabel>("Label2")->text(),
+              chart::ValueReadout(store, chart::ValueAtY(store, h - 1, h), false));
     EXPECT_FALSE(child<QLabel>("Label1")->isHidden());
     EXPECT_TRUE(child<QLabel>("LabelZyskPLN")->isHidden()); // not an investment course
     // The crosshair is drawn over the chart image, which stays as it was.
@@ -265,7 +281,7 @@ TEST_F(ChartWindow, InvestmentCourseStartsAtThePurchaseWithTheBreakEvenLine) {
     EXPECT_EQ(form->TabIndex(), -1);
     EXPECT_FALSE(child<QCheckBox>("CheckBoxRent")->isHidden());
     EXPECT_FALSE(child<QCheckBox>("CheckBoxZysk")->isHidden());
-    const int h = form->findChild<QWidget*>("Image")->height();
+    const int h = form->findChild<TChartArea*>("Image")->plot().height();
     const int y = chart::YOf(form->Store(), 21.0, h);
     EXPECT_EQ(form->ChartImage().pixelColor(3, y), chart::BreakEvenColour);
 
@@ -425,24 +441,65 @@ TEST_F(ChartWindow, ExportImageAndTextWithTheOverwriteQuestion) {
     platform::setFileResponder({});
 }
 
-TEST_F(ChartWindow, ChosenDatesLoadWithoutATab) {
+TEST_F(ChartWindow, ChosenDatesLoadWhenConfirmedWithoutATab) {
     open(company());
     auto* start = child<QDateEdit>("DateTimePicker1");
-    // A date typed and confirmed loads the period and leaves no tab selected.
+    auto* end = child<QDateEdit>("DateTimePicker2");
+    const qsizetype before = server.queries.size();
+    // Typing changes the fields and moving to the other picker confirms nothing.
+    start->setFocus();
     start->setDate(QDate(2024, 3, 4));
-    waitLoad([&] { emit start->editingFinished(); });
+    end->setFocus();
+    QTest::qWait(50);
+    EXPECT_EQ(server.queries.size(), before);
+    // Enter confirms: the period loads and no tab is selected.
+    waitLoad([&] { QTest::keyClick(end, Qt::Key_Return); });
     EXPECT_EQ(form->TabIndex(), -1);
     EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2024-03-04"));
     EXPECT_EQ(server.queries.last().queryItemValue("date2"), QStringLiteral("2024-03-15"));
     const qsizetype asked = server.queries.size();
-    emit start->editingFinished(); // nothing changed: no new request
+    QTest::keyClick(start, Qt::Key_Return); // nothing changed: no new request
     QTest::qWait(50);
     EXPECT_EQ(server.queries.size(), asked);
+
+    // A start after the end is said when confirmed, once, and loads nothing.
+    messages.clear();
+    start->setDate(QDate(2024, 3, 4));
+    end->setDate(QDate(2024, 3, 1));
+    QTest::keyClick(end, Qt::Key_Return);
+    QTest::keyClick(end, Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, chart::RangeMessage(QDate(2024, 3, 4), QDate(2024, 3, 1)));
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Data początkowa (")));
+    EXPECT_EQ(server.queries.size(), asked);
+    messages.clear();
+    emit end->calendarWidget()->clicked(QDate(2024, 3, 1)); // picked in the calendar: said again
+    QTest::qWait(50);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(server.queries.size(), asked);
+
     // A day picked in the calendar: equal dates give the session.
+    end->setDate(QDate(2024, 3, 15));
     start->setDate(QDate(2024, 3, 15));
     waitLoad([&] { emit start->calendarWidget()->clicked(QDate(2024, 3, 15)); });
     EXPECT_FALSE(server.queries.last().hasQueryItem("date1"));
     EXPECT_TRUE(form->Store().Intraday);
+}
+
+TEST_F(ChartWindow, APeriodLongerThanTheStoreSaysWhereItsChartStarts) {
+    server.period = PeriodAnswer(chart::MaxPoints + 300);
+    open(company());
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(7); });
+    ASSERT_EQ(form->Store().DataCount, chart::MaxPoints);
+    const QDate shown = chart::DateOfDay(form->Store().Data[0].Date);
+    const QDate answered =
+        QDate::fromString(QString::fromLatin1(server.period.left(10)), Qt::ISODate);
+    ASSERT_LT(answered, shown);
+    EXPECT_EQ(child<QDateEdit>("DateTimePicker1")->date(), shown);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ALFA - od ") +
+                                       QLocale().toString(shown, QLocale::ShortFormat) +
+                                       QStringLiteral(" do 15.03.2024"));
 }
 
 TEST_F(ChartWindow, FromTheArchiveTheChartStartsAtItsDay) {
@@ -453,6 +510,60 @@ TEST_F(ChartWindow, FromTheArchiveTheChartStartsAtItsDay) {
     ASSERT_EQ(server.queries.size(), 1);
     EXPECT_EQ(server.queries[0].queryItemValue("date1"), QStringLiteral("2024-03-01"));
     EXPECT_EQ(server.queries[0].queryItemValue("date2"), QStringLiteral("2024-03-15"));
+}
+
+// A company record of a quote list answer: 13 cells and the empty rest of its 21 lines.
+QByteArray CompanyRecord(const QByteArray& name, const QByteArray& tko,
+                         const QByteArray& reference) {
+    return name + "\nABC\n09:03:10\n" + tko + "\n" + reference +
+           "\n20,10\n19,90\n20,50\n20,30\n0,50\n10\n2000\n40000,00\n" + QByteArray(8, '\n');
+}
+
+TEST_F(ChartWindow, TheSessionsReferenceComesFromTheListFetchedWithIt) {
+    // A list some view loaded before the opening: its TKO is no reference any more.
+    state.SetCompanies(
+        {CompanyRow(QStringLiteral("ALFA"), QStringLiteral("21,00"), QStringLiteral("19,00"))});
+    server.list = CompanyRecord("BETA", "-", "5,00") + CompanyRecord("ALFA", "-", "19,50");
+    open(company());
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(form->Store().Data[0].Open, 19.5);
+
+    // The list lost: the row the chart was opened for.
+    delete form.data();
+    server.list = "<html>503</html>";
+    open(company());
+    EXPECT_DOUBLE_EQ(form->Store().Data[0].Open, 20.0);
+}
+
+TEST_F(ChartWindow, FromTheArchiveTheSessionOfACompanyAndOfAnIndexLoads) {
+    // The archive hands over no quote row: the list fetched for the chart gives the reference.
+    server.list = CompanyRecord("ALFA", "-", "19,50");
+    chart::ChartSubject company;
+    company.name = QStringLiteral("ALFA");
+    company.day = QDate(2024, 3, 1);
+    open(company);
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    ASSERT_TRUE(form->Store().Intraday);
+    EXPECT_FALSE(form->Store().Error);
+    EXPECT_DOUBLE_EQ(form->Store().Data[0].Open, 19.5);
+    delete form.data();
+
+    // A sector index by its display name; the list names it as the server does.
+    server.list = "WIG20\n09:03:00\n-\n2420,00\n10,00\n-\n1000,00\n\n\n\n\n"
+                  "WIG-BANKI\n09:03:00\n-\n1900,00\n-5,00\n-\n1000,00\n\n\n\n\n";
+    chart::ChartSubject index;
+    index.name = QStringLiteral("WIG-banki");
+    index.isIndex = true;
+    index.day = QDate(2024, 3, 1);
+    open(index);
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(0); });
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    EXPECT_FALSE(form->Store().Error);
+    EXPECT_NEAR(form->Store().Data[0].Open, 2000.0, 1e-9);
+    EXPECT_TRUE(std::any_of(server.queries.begin(), server.queries.end(), [](const QUrlQuery& q) {
+        return q.queryItemValue("index") == QStringLiteral("-1"); // the index list
+    }));
 }
 
 TEST_F(ChartWindow, HelpOpensTheChartsPage) {
@@ -515,7 +626,7 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         EXPECT_NEAR(store.Data[std::size_t(store.DataCount - 1)].Close, last, 0.005);
         const QString tag = subject.isIndex ? QStringLiteral("indeks") : QStringLiteral("spolka");
         if (!shots.isEmpty())
-            form->grab().save(shots + "/" + tag + "_sesja.png");
+            SaveShot(*form, shots + "/" + tag + "_sesja.png");
 
         QSignalSpy spy(form.data(), &TFormChart::loadFinished);
         form->findChild<QTabBar*>("TabSet")->setCurrentIndex(4);
@@ -529,10 +640,10 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         if (!shots.isEmpty()) {
             auto* image = form->findChild<QWidget*>("Image");
             form->ImageMouseMove(QPoint(image->width() * 2 / 3, image->height() / 3));
-            form->grab().save(shots + "/" + tag + "_linia.png");
+            SaveShot(*form, shots + "/" + tag + "_linia.png");
             form->findChild<QRadioButton*>("RB_Swiecowy")->click();
             form->ImageMouseMove(QPoint(image->width() / 3, image->height() / 2));
-            form->grab().save(shots + "/" + tag + "_swiece.png");
+            SaveShot(*form, shots + "/" + tag + "_swiece.png");
             form->findChild<QRadioButton*>("RB_Liniowy")->click();
         }
 
@@ -571,7 +682,43 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         ASSERT_TRUE(spy.wait(10000));
         auto* image = form->findChild<QWidget*>("Image");
         form->ImageMouseMove(QPoint(image->width() / 2, image->height() / 4));
-        form->grab().save(shots + "/inwestycja.png");
+        SaveShot(*form, shots + "/inwestycja.png");
+        delete form.data();
+    }
+
+    // As the archive opens them, with no quote row: the session of a company and of a sector
+    // index loads, its reference from the list fetched with it.
+    const auto sector = std::find_if(indices.begin(), indices.end(), [](const auto& q) {
+        return feed::DisplayIndexName(q.name()) != q.name();
+    });
+    ASSERT_NE(sector, indices.end());
+    chart::ChartSubject archivedCompany;
+    archivedCompany.name = traded->name();
+    archivedCompany.day = QDate(2024, 3, 1);
+    chart::ChartSubject archivedIndex;
+    archivedIndex.name = feed::DisplayIndexName(sector->name());
+    archivedIndex.isIndex = true;
+    archivedIndex.day = QDate(2024, 3, 1);
+    const std::pair<chart::ChartSubject, double> archived[] = {
+        {archivedCompany,
+         *chart::CompanyReference(traded->cells[feed::QTko], traded->cells[feed::QReference])},
+        {archivedIndex,
+         *chart::IndexReference(sector->numbers[feed::IQValue], sector->numbers[feed::IQChange])}};
+    for (const auto& [subject, reference] : archived) {
+        SCOPED_TRACE(subject.name.toStdString());
+        QPointer<TFormChart> form = new TFormChart(state, subject);
+        {
+            QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+            form->show();
+            ASSERT_TRUE(spy.wait(10000));
+        }
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        form->findChild<QTabBar*>("TabSet")->setCurrentIndex(0);
+        ASSERT_TRUE(spy.wait(10000));
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+        ASSERT_TRUE(form->Store().Intraday);
+        EXPECT_FALSE(form->Store().Error);
+        EXPECT_NEAR(form->Store().Data[0].Open, reference, 1e-6);
         delete form.data();
     }
     platform::setNow(std::nullopt);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace structure;
@@ -73,16 +74,19 @@ void ExpectGolden(const QImage& rendered, const QString& name) {
 
 TEST(StructChart, GoldenImages) {
     const testing_support::LocaleScope polish(QStringLiteral("pl_PL"));
-    ExpectGolden(RenderChart(Small(), QSize(400, 420), 0), QStringLiteral("three_companies"));
+    TStructure withCash = Small();
+    withCash.Gotowka = 1500.25;
+    ExpectGolden(RenderChart(withCash, QSize(400, 420), 0), QStringLiteral("three_companies"));
     ExpectGolden(RenderChart(Wide(), QSize(500, 400), 100), QStringLiteral("nine_scrolled"));
 }
 
-TEST(StructChart, BarsAreShadedGreenForAProfitAndRedOtherwise) {
-    const TStructure s = Small();
+TEST(StructChart, BarsAreShadedGreenForAGainRedForALossGreyForNeitherBlueForCash) {
+    TStructure s = Small();
+    s.Gotowka = 500;
     const QSize size(400, 300);
     const QImage image = RenderChart(s, size, 0);
     const TChartLayout layout = LayoutChart(s, size.width(), size.height(), 0);
-    ASSERT_EQ(layout.bars.size(), 3u);
+    ASSERT_EQ(layout.bars.size(), 4u);
     // Shades: 130 at the left edge, 130 + 30 * 1.7 = 181 next to the centre, 182.7 at the
     // centre (drawn twice), falling by 1.7 to 131.7 at the right edge.
     struct Column {
@@ -92,15 +96,17 @@ TEST(StructChart, BarsAreShadedGreenForAProfitAndRedOtherwise) {
     const Column columns[] = {{-29, 132}, {-1, 179}, {0, 183}, {1, 181}, {29, 133}};
     const struct {
         const char* name;
-        bool green;
-    } bars[] = {{"ALFA gains", true}, {"BETA loses", false}, {"GAMMA is even: red", false}};
-    for (int i = 0; i < 3; ++i) {
+        std::function<QColor(int)> colour;
+    } bars[] = {{"ALFA gains", [](int v) { return QColor(0, v, 0); }},
+                {"BETA loses", [](int v) { return QColor(v, 0, 0); }},
+                {"GAMMA is even", [](int v) { return QColor(v, v, v); }},
+                {"the cash", [](int v) { return QColor(0, v / 2, v); }}};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(bars[i].name);
         const QPoint top = layout.bars[std::size_t(i)];
         for (const Column& c : columns) {
             const QColor pixel = image.pixelColor(top.x() + c.dx, size.height() - 5);
-            EXPECT_EQ(pixel, bars[i].green ? QColor(0, c.shade, 0) : QColor(c.shade, 0, 0))
-                << "column " << c.dx;
+            EXPECT_EQ(pixel, bars[i].colour(c.shade)) << "column " << c.dx;
         }
         // The silver outline on both edges and along the top.
         EXPECT_EQ(image.pixelColor(top.x() - 30, size.height() - 5), OutlineColour);
@@ -157,9 +163,13 @@ TEST(StructChart, PrintoutHoldsTheTableAndTheWholeChartInStrips) {
             extra.Nazwa += QString::number(k);
             many.Pozycje.push_back(extra);
         }
+    TStructure tenAndCash = many;
+    tenAndCash.Pozycje.resize(10);
+    tenAndCash.Gotowka = 2.0 * tenAndCash.FMaxVal;
     const Case cases[] = {{"no groups: the table alone", TStructure{}, 0},
                           {"three groups: one picture", Small(), 1},
-                          {"27 groups: three strips", many, 3}};
+                          {"27 groups: three strips", many, 3},
+                          {"ten groups and the cash: two strips", tenAndCash, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto manager = BuildDocument([&](TPrinterManager& m) {
@@ -178,6 +188,16 @@ TEST(StructChart, PrintoutHoldsTheTableAndTheWholeChartInStrips) {
             EXPECT_DOUBLE_EQ(pictures[0]->Width, manager->Width);
             EXPECT_DOUBLE_EQ(pictures[2]->Width, manager->Width * 7 / 10);
             EXPECT_EQ(pictures[2]->Picture.width(), 7 * BarSpacing);
+        }
+        if (c.structure.Gotowka) {
+            // The cash alone in the last strip, on the scale of the whole chart: more than the
+            // largest group, it is cut at 90 % of the strip; its colour blue.
+            const QImage& last = pictures.back()->Picture;
+            EXPECT_EQ(last.width(), BarSpacing);
+            const int top = last.height() - qRound(last.height() * 0.9);
+            EXPECT_EQ(last.pixelColor(BarSpacing / 2, top + 3).red(), 0);
+            EXPECT_GT(last.pixelColor(BarSpacing / 2, top + 3).blue(), 150);
+            EXPECT_EQ(last.pixelColor(BarSpacing / 2, top - 3), QColor(Qt::white));
         }
         for (int p = manager->PageCount(); p >= 1; --p)
             manager->Prepare(p, false);

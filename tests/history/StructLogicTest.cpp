@@ -115,7 +115,7 @@ TEST(StructGroups, ExtremesAndTotalFollowTheGroupValues) {
     EXPECT_DOUBLE_EQ(s.Suma, 410.00);
     // Group values above a billion zloty keep their real extremes.
     const TStructure big = Make({2e9, 3e9});
-    EXPECT_EQ(LayoutChart(big, 640, 400, 0).bars[0].y(), 400 - 40);
+    EXPECT_EQ(LayoutChart(big, 640, 400, 0).bars[0].y(), 400 - 240);
 }
 
 TEST(StructGroups, LastPricesTakeTheFirstQuoteOfANameWithATradablePrice) {
@@ -218,21 +218,69 @@ TEST(StructChartLayout, BarsScrollOrSpreadByTheWidth) {
     }
 }
 
-TEST(StructChartLayout, HeightsRunFromTenToNinetyPercentAndEqualValuesStandAtHalf) {
+TEST(StructChartLayout, BarsStartAtZeroAndTheLargestReachesNinetyPercent) {
     const TChartLayout spread = LayoutChart(Make({100, 300, 200, 150}), 640, 400, 0);
     std::vector<int> ys;
     for (const QPoint& bar : spread.bars)
         ys.push_back(bar.y());
-    // 400 - (v - 100) * 400 / 200 * 0.8 - 40: 360, 40, 200, 280.
-    EXPECT_EQ(ys, (std::vector<int>{360, 40, 200, 280}));
-    // Ties round to the even neighbour: (v - 0) * 5 / 10 * 0.8 + 0.5 = 2.5 rounds to 2.
-    EXPECT_EQ(LayoutChart(Make({0, 10, 5}), 640, 5, 0).bars[2].y(), 5 - 2);
+    // 400 - v * 400 / 300 * 0.9: 280, 40, 160, 220.
+    EXPECT_EQ(ys, (std::vector<int>{280, 40, 160, 220}));
+    // Heights compare as the values do: 25 % of the largest is a quarter of its height.
+    const TChartLayout quarter = LayoutChart(Make({25, 100}), 640, 400, 0);
+    EXPECT_EQ(400 - quarter.bars[0].y(), (400 - quarter.bars[1].y()) / 4);
+    // Ties round to the even neighbour: 5 * 5 / 10 * 0.9 = 2.25 rounds to 2, 0 has no height.
+    const TChartLayout small = LayoutChart(Make({0, 10, 5}), 640, 5, 0);
+    EXPECT_EQ(small.bars[2].y(), 5 - 2);
+    EXPECT_EQ(small.bars[0].y(), 5);
     for (int n : {1, 3, 8}) {
         const TChartLayout equal =
-            LayoutChart(Make(std::vector<double>(std::size_t(n), 250)), 641, 401, 0);
+            LayoutChart(Make(std::vector<double>(std::size_t(n), 250)), 641, 400, 0);
         for (const QPoint& bar : equal.bars)
-            EXPECT_EQ(bar.y(), 200) << n << " equal groups";
+            EXPECT_EQ(bar.y(), 40) << n << " equal groups";
     }
+    // Nothing worth anything: every bar at the bottom.
+    EXPECT_EQ(LayoutChart(Make({0, 0}), 640, 400, 0).bars[1].y(), 400);
+}
+
+TEST(StructChartLayout, TheCashLeftIsTheLastBarOnTheSameScale) {
+    TStructure s = Make({100, 300});
+    s.Gotowka = 150;
+    TChartLayout layout = LayoutChart(s, 640, 400, 0);
+    ASSERT_EQ(layout.bars.size(), 3u);
+    EXPECT_EQ(layout.bars[2].y(), 400 - 180); // half the largest group
+    EXPECT_EQ(layout.bars[1].y(), 400 - 360);
+    EXPECT_FALSE(layout.cashCut);
+    EXPECT_GT(layout.bars[2].x(), layout.bars[1].x());
+    // More cash than the largest group: cut at its height, the groups keep theirs.
+    s.Gotowka = 6000;
+    layout = LayoutChart(s, 640, 400, 0);
+    EXPECT_TRUE(layout.cashCut);
+    EXPECT_EQ(layout.bars[2].y(), 400 - 360);
+    EXPECT_EQ(layout.bars[0].y(), 400 - 120);
+    // Groups worth nothing: the cash sets the scale.
+    TStructure nothing = Make({0});
+    nothing.Gotowka = 50;
+    layout = LayoutChart(nothing, 640, 400, 0);
+    EXPECT_EQ(layout.bars[1].y(), 400 - 360);
+    EXPECT_FALSE(layout.cashCut);
+    s.Gotowka = 600;
+    EXPECT_EQ(KindOf(s, 2), BarKind::Cash);
+    EXPECT_DOUBLE_EQ(BarValue(s, 2), 600);
+    // Gains, losses and neither are told apart.
+    s.Pozycje[0].WartoscPrzed = 90;
+    s.Pozycje[1].WartoscPrzed = 310;
+    EXPECT_EQ(KindOf(s, 0), BarKind::Gain);
+    EXPECT_EQ(KindOf(s, 1), BarKind::Loss);
+    s.Pozycje[0].WartoscPrzed = s.Pozycje[0].WartoscPo;
+    EXPECT_EQ(KindOf(s, 0), BarKind::Even);
+
+    // The funds of the chosen portfolio, or of every one but the deleted lots' name.
+    const std::vector<TWallet> wallets = {{QStringLiteral("P1"), 1000, 250.50},
+                                          {QStringLiteral("P2"), 500, 100.25},
+                                          {QStringLiteral("Usunięte"), 0, 77}};
+    EXPECT_DOUBLE_EQ(Cash(wallets, {true, {}}), 350.75);
+    EXPECT_DOUBLE_EQ(Cash(wallets, {false, QStringLiteral("P2")}), 100.25);
+    EXPECT_DOUBLE_EQ(Cash(wallets, {false, QStringLiteral("P9")}), 0);
 }
 
 TEST(StructChartLayout, NoGroupsMeansNoBarsAndNoScrollBar) {

@@ -6,6 +6,7 @@
 #include "MarketServer.h"
 #include "SyncFetch.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "data/DataBase.h"
 #include "feed/Feed.h"
 #include "feed/Quotes.h"
@@ -30,6 +31,7 @@
 
 using testing_support::MessageRecorder;
 using testing_support::OpenRecorder;
+using testing_support::SaveShot;
 using testing_support::TempFolders;
 
 namespace {
@@ -176,23 +178,29 @@ TEST_F(StructWindow, HeaderClicksSortAndTheSelectionFollowsItsGroup) {
 TEST_F(StructWindow, TheChartScrollsOnlyWhenTheBarsDoNotFit) {
     for (const char* company : {"EPSILON", "Z1", "Z2", "Z3", "Z4"})
         buy(company, First, "sWIG80", 10.00, 10, 102.50);
-    open(); // eight companies
+    open(); // eight companies and the cash left
     form->TabSet1->setCurrentIndex(1);
     EXPECT_EQ(form->Views->currentWidget(), form->Panel);
     form->resize(600, 400);
     QTest::qWait(50);
     const int w = form->I_Chart->width();
-    ASSERT_LE(w, 8 * 90);
+    ASSERT_LE(w, 9 * 90);
+    ASSERT_TRUE(form->Structure().Gotowka);
+    double funds = 0; // all portfolios are chosen: the funds of each
+    for (int i = 1; i <= state.DataBase().GetWalletCount(); ++i)
+        funds += state.DataBase().GetWallet(i).Capital;
+    EXPECT_DOUBLE_EQ(*form->Structure().Gotowka, funds);
     EXPECT_TRUE(form->SB_Chart->isVisible());
     EXPECT_TRUE(form->SB_Chart->isEnabled());
-    EXPECT_EQ(form->SB_Chart->maximum(), 8 * 90 - w + 1);
-    // Scrolled to its end, the last bar stands 45 pixels from the right edge.
+    EXPECT_EQ(form->SB_Chart->maximum(), 9 * 90 - w + 1);
+    // Scrolled to its end, the last bar, the cash, stands 45 pixels from the right edge.
     form->SB_Chart->setValue(form->SB_Chart->maximum());
     const QImage scrolled = form->I_Chart->grab().toImage();
-    EXPECT_EQ(scrolled.pixelColor(w - 46, scrolled.height() - 4).red(), 183) << "a red centre";
+    EXPECT_EQ(scrolled.pixelColor(w - 46, scrolled.height() - 4), QColor(0, 91, 183))
+        << "a blue centre";
     form->resize(1000, 400);
     QTest::qWait(50);
-    ASSERT_GT(form->I_Chart->width() / 8, 90);
+    ASSERT_GT(form->I_Chart->width() / 9, 90);
     EXPECT_FALSE(form->SB_Chart->isVisible());
     // A portfolio without lots: the red message and no scroll bar.
     ASSERT_TRUE(state.DataBase().AddWallet(QStringLiteral("Pusty"), 100));
@@ -310,13 +318,13 @@ TEST(StructScreenshots, TableAndChartOverTheMarket) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 20000));
     form.resize(760, 480);
     QTest::qWait(100);
-    form.grab().save(shots + QStringLiteral("/struktura_tabela.png"));
+    SaveShot(form, shots + QStringLiteral("/struktura_tabela.png"));
     form.TabSet1->setCurrentIndex(1);
     QTest::qWait(100);
-    form.grab().save(shots + QStringLiteral("/struktura_wykres_akcje.png"));
+    SaveShot(form, shots + QStringLiteral("/struktura_wykres_akcje.png"));
     form.TabSet->setCurrentIndex(0);
     QTest::qWait(100);
-    form.grab().save(shots + QStringLiteral("/struktura_wykres_indeksy.png"));
+    SaveShot(form, shots + QStringLiteral("/struktura_wykres_indeksy.png"));
     state.Net = false;
     state.Shutdown();
 }

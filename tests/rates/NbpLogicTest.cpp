@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "archive/ListSort.h"
 #include "rates/NBP.h"
 
 #include <QStringEncoder>
@@ -70,9 +71,10 @@ QByteArray Latin2(const QString& text) {
     return encoder.encode(text);
 }
 
-QByteArray Position(const QByteArray& name, const QByteArray& code, const QByteArray& rate) {
-    return "<pozycja><nazwa_waluty>" + name + "</nazwa_waluty><przelicznik>1</przelicznik>" +
-           "<kod_waluty>" + code + "</kod_waluty><kurs_sredni>" + rate +
+QByteArray Position(const QByteArray& name, const QByteArray& code, const QByteArray& rate,
+                    const QByteArray& unit = "1") {
+    return "<pozycja><nazwa_waluty>" + name + "</nazwa_waluty><przelicznik>" + unit +
+           "</przelicznik><kod_waluty>" + code + "</kod_waluty><kurs_sredni>" + rate +
            "</kurs_sredni></pozycja>\n";
 }
 
@@ -108,6 +110,9 @@ TEST(NbpTable, ReadsWhatAnyXmlReaderReads) {
     ASSERT_EQ(nbp.Ilosc(), 3);
     EXPECT_EQ(nbp.Waluta(0).Nazwa, QStringLiteral("forint (Węgry)"));
     EXPECT_DOUBLE_EQ(nbp.Waluta(0).Kurs, 1.0954);
+    EXPECT_EQ(nbp.Waluta(0).Przelicznik, 100);
+    EXPECT_DOUBLE_EQ(nbp.Waluta(0).KursJednostki(), 0.010954);
+    EXPECT_EQ(nbp.Waluta(1).Przelicznik, 1); // no unit given: one
     EXPECT_EQ(nbp.Waluta(1).Nazwa, QStringLiteral("dolar & ą<>"));
     EXPECT_EQ(nbp.Waluta(1).Identyfikator, QStringLiteral("USD"));
     EXPECT_DOUBLE_EQ(nbp.Waluta(1).Kurs, 3.9512); // a point under a decimal-comma locale
@@ -133,6 +138,11 @@ TEST(NbpTable, WhatIsNoTableLeavesNothing) {
         Table(Position("euro", "EUR", "-4,3")),
         Table(Position("euro", "EUR", "4,3,1")),
         Table(Position("euro", "EUR", "")),
+        Table(Position("forint", "HUF", "1,1", "0")),
+        Table(Position("forint", "HUF", "1,1", "-100")),
+        Table(Position("forint", "HUF", "1,1", "1,5")),
+        Table(Position("forint", "HUF", "1,1", "abc")),
+        Table(Position("forint", "HUF", "1,1", "10000000")),
         Table(good + "<pozycja><nazwa_waluty>dolar</nazwa_waluty>"
                      "<kurs_sredni>3,9</kurs_sredni></pozycja>"), // no code
         Table(good, ""),                                          // no number
@@ -202,6 +212,51 @@ TEST(NbpRows, ChangeAgainstTheSameCurrencyOfThePreviousTable) {
     EXPECT_EQ(rates::Caption(current.NumerTabeli(), QDate(2024, 3, 15)),
               QStringLiteral(
                   "Kursy walut NBP - tabela kursowa NBP numer : 054/A/NBP/2024 z dnia 15.03.2024"));
+}
+
+TEST(NbpRows, RatesOfManyUnitsShowTheUnitAndSortPerUnit) {
+    LocaleScope polish(QStringLiteral("pl_PL"));
+    TNBP current;
+    TNBP previous;
+    // Per unit: INR 0,0475, HUF 0,0110, IDR 0,00025, GBP 5,0, USD 3,9.
+    ASSERT_TRUE(current.ReadTable(Table(
+        Position("funt", "GBP", "5,0000") + Position("rupia indyjska", "INR", "4,7500", "100") +
+        Position("forint", "HUF", "1,1000", "100") + Position("dolar", "USD", "3,9000") +
+        Position("rupia indonezyjska", "IDR", "2,5000", "10000"))));
+    // The forint's rate was of one unit in the previous table: its change compares per unit.
+    ASSERT_TRUE(previous.ReadTable(Table(
+        Position("funt", "GBP", "5,0000") + Position("rupia indyjska", "INR", "5,0000", "100") +
+        Position("forint", "HUF", "0,0100") + Position("dolar", "USD", "3,9000") +
+        Position("rupia indonezyjska", "IDR", "2,5000", "10000"))));
+    QList<TListRow> rows = rates::MakeRows(current, previous);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1].Cells,
+              QStringList({QStringLiteral("RUPIA INDYJSKA"), "100 INR", "4,7500", "-5,00"}));
+    EXPECT_EQ(rows[2].Cells, QStringList({QStringLiteral("FORINT"), "100 HUF", "1,1000", "10,00"}));
+    EXPECT_EQ(rows[0].Cell(rates::CCode), QStringLiteral("GBP"));
+    EXPECT_EQ(rows[4].Cell(rates::CCode), QStringLiteral("10000 IDR"));
+
+    const auto codes = [](const QList<TListRow>& sorted) {
+        QStringList out;
+        for (const TListRow& row : sorted)
+            out << row.Cell(rates::CCode);
+        return out;
+    };
+    ASSERT_TRUE(listsort::SelectionSort(rows, rates::CRate, 1, listsort::KeyKind::Number,
+                                        rates::SortNumber));
+    EXPECT_EQ(codes(rows), QStringList({"GBP", "USD", "100 INR", "100 HUF", "10000 IDR"}));
+    ASSERT_TRUE(listsort::SelectionSort(rows, rates::CRate, 0, listsort::KeyKind::Number,
+                                        rates::SortNumber));
+    EXPECT_EQ(codes(rows), QStringList({"10000 IDR", "100 HUF", "100 INR", "USD", "GBP"}));
+    // The change column sorts by its own numbers.
+    ASSERT_TRUE(listsort::SelectionSort(rows, rates::CChange, 0, listsort::KeyKind::Number,
+                                        rates::SortNumber));
+    EXPECT_EQ(codes(rows).first(), QStringLiteral("100 INR"));
+    EXPECT_EQ(codes(rows).last(), QStringLiteral("100 HUF"));
+
+    TListRow broken;
+    broken.Cells = {QStringLiteral("X"), QStringLiteral("100 XXX"), QStringLiteral("abc")};
+    EXPECT_EQ(rates::SortNumber(broken, rates::CRate), std::nullopt);
 }
 
 } // namespace

@@ -73,9 +73,12 @@ protected:
     void waitLoads(int count) { WaitForSignals(*spy, count); }
     void clickAndWait(QToolButton* button) { ClickAndWait(button, *spy); }
     QStringList column(int c) const { return ColumnTexts(form->ListView, c); }
+    // The row of a currency code, shown alone or after its unit ("100 HUF").
     QTreeWidgetItem* row(const QString& code) const {
-        const auto found = form->ListView->findItems(code, Qt::MatchExactly, 1);
-        return found.isEmpty() ? nullptr : found.first();
+        for (QTreeWidgetItem* item : form->ListView->findItems(code, Qt::MatchEndsWith, 1))
+            if (item->text(1) == code || item->text(1).endsWith(QLatin1Char(' ') + code))
+                return item;
+        return nullptr;
     }
     void clickHeader(int column) { ClickHeader(form->ListView, column); }
     // Every row's change against the previous table, recomputed from the two tables.
@@ -87,7 +90,11 @@ protected:
             ASSERT_TRUE(item) << w.Identyfikator.toStdString();
             EXPECT_EQ(item->text(0), w.Nazwa.toUpper());
             EXPECT_EQ(item->text(2), QLocale().toString(w.Kurs, 'f', 4));
-            const double change = w.Kurs * 100 / previous.Kurs(w.Identyfikator) - 100;
+            const double unit = w.Przelicznik;
+            EXPECT_EQ(item->text(1),
+                      unit == 1 ? w.Identyfikator : QString::number(unit) + ' ' + w.Identyfikator);
+            const TWaluta before = *previous.Find(w.Identyfikator);
+            const double change = (w.Kurs / unit) * 100 / (before.Kurs / before.Przelicznik) - 100;
             EXPECT_NEAR(QLocale().toDouble(item->text(3)), change, 0.005001)
                 << w.Identyfikator.toStdString();
         }
@@ -108,6 +115,11 @@ TEST_F(NbpWindow, AMondayIsComparedWithFridayAndTheCaptionNamesTheTable) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kursy walut NBP - tabela kursowa NBP numer : "
                                                   "055/A/NBP/2024 z dnia 18.03.2024"));
     EXPECT_TRUE(form->Status->text().isEmpty());
+    // Opened without a stored size: every column whole ("10000 IDR" among the codes).
+    EXPECT_LE(form->ListView->header()->length(), form->ListView->viewport()->width());
+    const int codeWidth = form->ListView->columnWidth(1);
+    EXPECT_GE(codeWidth,
+              form->ListView->fontMetrics().horizontalAdvance(QStringLiteral("100 HUF")));
     EXPECT_EQ(form->ListView->topLevelItemCount(), 35);
     const auto monday = Table(server.address(), Monday);
     const auto friday = Table(server.address(), Friday);
@@ -181,12 +193,20 @@ TEST_F(NbpWindow, SortingByRateTogglesAndTheCodeColumnKeepsTheOrder) {
     open(Monday);
     form->ListView->setCurrentItem(row(QStringLiteral("CHF")));
     const QStringList loaded = column(1);
+    // Rates per unit: "100 HUF" with 1,0954 is 0,010954 zł a forint.
     const auto rates = [&] {
         std::vector<double> values;
-        for (const QString& cell : column(2))
-            values.push_back(QLocale().toDouble(cell));
+        const QStringList codes = column(1);
+        const QStringList cells = column(2);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QStringList parts = codes[i].split(' ');
+            const double unit = parts.size() == 2 ? parts[0].toDouble() : 1;
+            values.push_back(QLocale().toDouble(cells[i]) / unit);
+        }
         return values;
     };
+    EXPECT_TRUE(row(QStringLiteral("HUF")) && row(QStringLiteral("HUF"))->text(1) != "HUF")
+        << "the table lists a currency of many units";
     clickHeader(2);
     auto values = rates();
     const bool descending = form->Direction == 1;

@@ -419,6 +419,44 @@ TEST(Market, IndexDayKeepsItsOpenAndCloseWhenItBecomesHistory) {
     }
 }
 
+TEST(Market, APastIndexDayKeepsTheExtremesOfItsPublications) {
+    const Market& market = Shared();
+    const QDate monday(2024, 3, 11);
+    for (const char* name : {"WIG20", "WIG-BANKI", "sWIG80"}) {
+        const Instrument index{true, IndexNumber(market, name)};
+        for (const QDate day : {monday, Thursday}) {
+            SCOPED_TRACE(std::string(name) + " " + day.toString(Qt::ISODate).toStdString());
+            // What the day's intraday answer published, and its bar that evening.
+            const Moment evening{day, EndOfDay};
+            const std::vector<Tick> published = market.ticks(index, evening);
+            ASSERT_FALSE(published.empty());
+            const auto [lowest, highest] =
+                std::minmax_element(published.begin(), published.end(),
+                                    [](const Tick& a, const Tick& b) { return a.value < b.value; });
+            const auto live = market.bar(index, day, evening);
+            ASSERT_TRUE(live);
+            EXPECT_EQ(live->low, lowest->value);
+            EXPECT_EQ(live->high, highest->value);
+            // Days later, alone and within a period, the day is the same bar.
+            for (const Moment later : {At(Friday, 12, 0), Moment{Friday, EndOfDay},
+                                       Moment{Friday.addDays(3), EndOfDay}}) {
+                const auto past = market.bar(index, day, later);
+                ASSERT_TRUE(past);
+                EXPECT_EQ(past->low, lowest->value);
+                EXPECT_EQ(past->high, highest->value);
+                EXPECT_EQ(past->open, live->open);
+                EXPECT_EQ(past->close, live->close);
+                const auto period = market.bars(index, monday.addDays(-7), Friday, later);
+                const auto same = std::find_if(period.begin(), period.end(),
+                                               [&](const Bar& b) { return b.day == day; });
+                ASSERT_NE(same, period.end());
+                EXPECT_EQ(same->low, lowest->value);
+                EXPECT_EQ(same->high, highest->value);
+            }
+        }
+    }
+}
+
 TEST(Market, PreOpeningShowsTheoreticalPricesOnly) {
     const Market& market = Shared();
     const Moment preOpening = At(Friday, 8, 45);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -56,6 +57,20 @@ void ClickAndWait(QAbstractButton* button, QSignalSpy& spy) {
     const int before = int(spy.count());
     QTest::mouseClick(button, Qt::LeftButton);
     WaitForSignals(spy, before + 1);
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+void SaveShot(QWidget& window, const QString& path) {
+    window.grab().save(path);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QTest::qWait(200); // the frame and the contents painted on the screen
+    if (QScreen* screen = window.screen())
+        screen->grabWindow(0).save(
+            QString(path).replace(QStringLiteral(".png"), QStringLiteral("_ekran.png")));
 }
 
 } // namespace testing_support

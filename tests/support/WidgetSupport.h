@@ -31,3 +31,11 @@ void WaitForSignals(QSignalSpy& spy, int count);
 void ClickAndWait(QAbstractButton* button, QSignalSpy& spy);
 
 } // namespace testing_support
+
+namespace testing_support {
+
+// Saves a picture of the window for a person to look at; under a real window system (xcb) also
+// the whole screen with the window manager's frame, as "<path without .png>_ekran.png".
+void SaveShot(QWidget& window, const QString& path);
+
+} // namespace testing_support
