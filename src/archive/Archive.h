@@ -38,6 +38,8 @@ QString Caption(int kind, QDate day);
 
 // The captions of the seven columns for the list kind.
 QStringList ColumnCaptions(int kind);
+// The column of the change against the reference, in either list.
+inline constexpr int ChangeColumn = 5;
 
 // The answer as lines with the user's decimal separator: every "." becomes ",", and with the
 // separator "." every "," becomes ".". A final line break ends the last line.

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
+#include "ui/AmountDelegate.h"
 #include "ui/ListView.h"
 #include "ui/Pictures.h"
 
@@ -39,6 +40,7 @@ TFormArchive::TFormArchive(ProgramState& state, QWidget* parent)
     : TDayListForm(state, parent, Section, QStringLiteral("Archiwum"),
                    archive::ColumnCaptions(archive::Shares), {140, 70, 70, 70, 70, 70, 90}) {
     setObjectName(QStringLiteral("FormArchive"));
+    ui::SetGainColumns(ListView, {archive::ChangeColumn});
     setWindowTitle(QStringLiteral("Notowania archiwalne"));
     SpeedButton3 =
         AddButton(QStringLiteral("SpeedButton3"), QStringLiteral("&Wykres"),

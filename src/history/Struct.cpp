@@ -10,6 +10,7 @@
 #include "print/PrintWindow.h"
 #include "state/ProgramState.h"
 #include "trade/TradeUi.h"
+#include "ui/AmountDelegate.h"
 #include "ui/ListView.h"
 #include "ui/Pictures.h"
 
@@ -146,6 +147,7 @@ TFormStruct::TFormStruct(ProgramState& state, QWidget* parent) : TFormBase(paren
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setImages(pictures::RowIcons());
     ListView->setColumns(structure::ColumnCaptions());
+    ui::SetGainColumns(ListView, {structure::CProfit, structure::CProfitPercent});
     ListView->setColumnDefaults(QList<int>(std::begin(DefaultWidths), std::end(DefaultWidths)),
                                 {QStringLiteral("WIG-BUDOWNICTWO"), QStringLiteral("1234567,89"),
                                  QStringLiteral("-123456,78"), QStringLiteral("-123,45"),

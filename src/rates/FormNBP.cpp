@@ -5,6 +5,7 @@
 #include "platform/Ui.h"
 #include "rates/NBP.h"
 #include "state/ProgramState.h"
+#include "ui/AmountDelegate.h"
 #include "ui/ListView.h"
 
 #include <QDateEdit>
@@ -20,6 +21,7 @@ TFormNBP::TFormNBP(ProgramState& state, QWidget* parent)
                    {200, 120, 120, 120}),
       FCurrent(std::make_unique<TNBP>()), FPrevious(std::make_unique<TNBP>()) {
     setObjectName(QStringLiteral("FormNBP"));
+    ui::SetGainColumns(ListView, {rates::CChange});
     setWindowTitle(Title);
     ListView->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     ListView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
