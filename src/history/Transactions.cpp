@@ -377,6 +377,13 @@ bool TFormTransactions::DeletedFilter() const {
            ComboBox2->currentIndex() == ComboBox2->count() - 1;
 }
 
+QString TFormTransactions::PrintTitle() const {
+    // The printout names the portfolio it is of, when one is chosen.
+    const QString wallet = CurrentFilter().wallet;
+    return wallet.isEmpty() ? windowTitle()
+                            : windowTitle() + QStringLiteral(" - portfel: ") + wallet;
+}
+
 history::Filter TFormTransactions::CurrentFilter() const {
     history::Filter filter;
     filter.start = DateTimePicker1->date();
@@ -594,13 +601,13 @@ void TFormTransactions::ToolButton1Click() {
 void TFormTransactions::ToolButton2Click() {
     if (Locked)
         return;
-    Wydruk(this, ShownList(), windowTitle(), FSums);
+    Wydruk(this, ShownList(), PrintTitle(), FSums);
 }
 
 void TFormTransactions::ToolButton5Click() {
     if (Locked)
         return;
-    PodgladWydruku(this, ShownList(), windowTitle(), FSums);
+    PodgladWydruku(this, ShownList(), PrintTitle(), FSums);
 }
 
 void TFormTransactions::ToolButton3Click() {

@@ -79,6 +79,7 @@ private:
     void ReadSettings();
     void WriteSettings();
     history::Filter CurrentFilter() const;
+    QString PrintTitle() const;
     void FillList(TListView* list, const std::vector<history::Row>& rows, const QString& select);
     void SortAndFill(int selectPosition = -1);
     void SelectionChanged();

@@ -18,6 +18,9 @@ void TListView::setColumnDefaults(const QList<int>& widths, const QStringList& t
 void TListView::setColumns(const QStringList& captions) {
     setColumnCount(int(captions.size()));
     setHeaderLabels(captions);
+    // A narrow column's caption is cut: its tooltip says it whole.
+    for (int c = 0; c < int(captions.size()); ++c)
+        headerItem()->setToolTip(c, captions[c]);
 }
 
 void TListView::setColumnWidthOrHide(int column, int width) {
