@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFormBackups::TFormBackups(ProgramState& state, QWidget* parent)
@@ -31,10 +32,11 @@ TFormBackups::TFormBackups(ProgramState& state, QWidget* parent)
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumns({QStringLiteral("Data kopii"), QStringLiteral("Portfele"),
                           QStringLiteral("Transakcje"), QStringLiteral("Otwarte pozycje")});
-    ListView->setColumnDefaults({130, 80, 90, 110});
+    const QList<int> widths{170, 70, 90, 110};
+    ListView->setColumnDefaults(widths, {QStringLiteral("2026-12-31 (2) – uszkodzona")});
     for (int column = 0; column < ColumnCount; ++column)
-        ListView->setColumnWidthOrHide(column, QList<int>{130, 80, 90, 110}[column]);
-    ListView->setMinimumSize(440, 260);
+        ListView->setColumnWidthOrHide(column, widths[column]);
+    ListView->setMinimumSize(560, 260);
 
     Label2 = new QLabel(QStringLiteral("Brak kopii zapasowych."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -60,7 +62,12 @@ TFormBackups::TFormBackups(ProgramState& state, QWidget* parent)
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TFormBackups::Button1Click);
 
     Refresh();
-    ui::CentreOverOwner(this);
+}
+
+void TFormBackups::showEvent(QShowEvent* event) {
+    TFormBase::showEvent(event);
+    if (!event->spontaneous())
+        ui::CentreOverOwner(this);
 }
 
 void TFormBackups::Refresh() {
@@ -72,7 +79,7 @@ void TFormBackups::Refresh() {
             cells << QString::number(entry.wallets) << QString::number(entry.transactions)
                   << QString::number(entry.lots);
         else
-            cells << QStringLiteral("kopia uszkodzona");
+            cells[0] += QStringLiteral(" – uszkodzona");
         QTreeWidgetItem* row = ListView->newRow(cells);
         for (int column = Wallets; column < ColumnCount && entry.whole; ++column)
             row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);

@@ -25,9 +25,13 @@ public:
     void Button1Click();
 
     TListView* ListView = nullptr;
-    QLabel* Label2 = nullptr;       // "Brak kopii zapasowych." when there is none
+    QLabel* Label2 = nullptr; // "Brak kopii zapasowych." when there is none
+    // A copy that does not read whole is listed with " – uszkodzona" and cannot be restored.
     QPushButton* Button1 = nullptr; // restore
     QPushButton* Button2 = nullptr; // close
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     const backups::Entry* Selected() const;

@@ -372,9 +372,8 @@ TEST_F(MainCommands, RestoringACopyFromTheListReloadsTheProgram) {
     withWindow([&](TFormBackups& window) {
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Przywróć kopię"));
         EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Day),
-                  (QStringList{"2026-12-13", "2026-12-12", "2026-12-11"}));
-        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Wallets),
-                  (QStringList{"2", "2", "kopia uszkodzona"}));
+                  (QStringList{"2026-12-13", "2026-12-12", "2026-12-11 – uszkodzona"}));
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Wallets), (QStringList{"2", "2", ""}));
         EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Transactions),
                   (QStringList{"1", "0", ""}));
         EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Lots), (QStringList{"1", "0", ""}));
