@@ -107,15 +107,21 @@ bool RestoreCommand(ProgramState& state, const backups::Copy& copy) {
                              platform::Icon::Error);
         return false;
     }
+    // Damaged record files (the session runs read only) cannot be copied nor written over: they
+    // are moved aside into "kopie" instead.
+    const QString folder = state.DataBase().folder();
+    const bool damaged = !backups::Damage(folder).isEmpty();
     if (!platform::ConfirmDestructive(
             QStringLiteral("Czy na pewno chcesz przywrócić dane z kopii z dnia %1 (%2)? Obecne "
                            "portfele, posiadane akcje i historia transakcji zostaną zastąpione; "
                            "przedtem zostaną zapisane jako kopia.")
                 .arg(copy.caption(), countsText(contents))) ||
-        !copyBeforeReplace(state))
+        (!damaged && !copyBeforeReplace(state)))
         return false;
-    // A failed write has been reported by the database; the record files are as they were.
-    if (!backups::Restore(contents, state.DataBase().folder()))
+    // A failed write has been reported by the database; the record files are then as they were.
+    const bool restored = !damaged ? backups::Restore(contents, folder)
+                                   : !backups::RestoreOverDamaged(contents, folder).isEmpty();
+    if (!restored)
         return false;
     reload(state);
     platform::MessageBox(

@@ -309,6 +309,40 @@ TEST(BackupRestoreCommand, AsksSavesTheCurrentStateAndReloads) {
     platform::setNow(std::nullopt);
 }
 
+// Over record files the session refused (it runs read only) the command restores as well: the
+// refused files are kept aside, not copied.
+TEST(BackupRestoreCommand, RestoresOverRecordFilesTheSessionRefused) {
+    TempFolders folders;
+    MessageRecorder messages;
+    ProgramState state;
+    platform::setNow(at({2026, 12, 12}));
+    state.Load();
+    platform::setNow(at({2026, 12, 13}));
+    ASSERT_TRUE(state.DataBase().AddWallet("Druga", 10));
+    const backups::Copy copy = backups::List(folders.data()).front();
+    const QString wallets = QDir(folders.data()).filePath("portfele.dat");
+    QFile::remove(wallets);
+    ASSERT_TRUE(QDir().mkpath(QDir(wallets).filePath("x")));
+    messages.answerNext(platform::Answer::No); // not at start
+    state.Load();
+    ASSERT_TRUE(state.DataBase().readOnly());
+    messages.clear();
+    EXPECT_TRUE(datafile::RestoreCommand(state, copy));
+    EXPECT_EQ(messages.texts().last(), "Dane z kopii z dnia 2026-12-13 zostały przywrócone.");
+    EXPECT_FALSE(state.DataBase().readOnly());
+    EXPECT_EQ(state.DataBase().GetWalletCount(), 1);
+    EXPECT_EQ(filesOf(folders.data()), filesOf(copy.path));
+    const QStringList aside =
+        QDir(backups::CopiesFolder(folders.data())).entryList({"uszkodzone-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(
+        QFileInfo(
+            QDir(backups::CopiesFolder(folders.data())).filePath(aside[0] + "/portfele.dat/x"))
+            .isDir());
+    EXPECT_EQ(backups::List(folders.data()).size(), 1u);
+    platform::setNow(std::nullopt);
+}
+
 // Record files that do not read whole are reported at start with the newest copy that does;
 // taking it keeps the damaged files in "kopie" as they were.
 TEST_F(BackupsTest, DamagedRecordFilesOfferTheNewestReadableCopy) {
