@@ -33,6 +33,7 @@
 #include "ui/About.h"
 #include "ui/AmountDelegate.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FormBackups.h"
 #include "ui/FreeDay.h"
 #include "ui/Hint.h"
 #include "ui/Mnemonics.h"
@@ -167,6 +168,7 @@ const std::vector<TFormMain::CommandRow>& TFormMain::commandTable() {
     static const std::vector<CommandRow> rows = {
         {"Plik1", "Zapisdanych1", "&Zapis danych do pliku...", "", &F::Zapisdanych1Click},
         {"Plik1", "Odczytdanych1", "&Odczyt danych z pliku...", "", &F::Odczytdanych1Click},
+        {"Plik1", "Przywrkopi1", "Przywróć &kopię...", "", &F::Przywrkopi1Click},
         {"Plik1", nullptr, nullptr, nullptr, nullptr},
         // Ctrl+P belongs to "&Ustawienia...", which comes first in this menu.
         {"Plik1", "Ustawienia1", "&Ustawienia...", "Ctrl+P", &F::Ustawienia1Click},
@@ -734,6 +736,12 @@ void TFormMain::Zapisdanych1Click() {
 void TFormMain::Odczytdanych1Click() {
     storeSettings();
     datafile::ImportCommand(State);
+}
+
+void TFormMain::Przywrkopi1Click() {
+    storeSettings();
+    TFormBackups form(State, this);
+    form.exec();
 }
 
 void TFormMain::Strukturaportfela1Click() {

@@ -237,6 +237,7 @@ private:
     void Zakocz1Click();
     void Zapisdanych1Click();
     void Odczytdanych1Click();
+    void Przywrkopi1Click();
     void Strukturaportfela1Click();
     void Aktualizacjaprogramu1Click();
 

@@ -1,5 +1,6 @@
 #include "data/DataBase.h"
 
+#include "data/Backups.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -72,6 +73,13 @@ void copyLotFields(RawRecord& to, const RawRecord& from) {
 
 } // namespace
 
+qint64 TDataBase::MaxFileBytes(int table) {
+    const qint64 records[] = {qint64(MaxLots) * TRecord::Size,
+                              qint64(MaxTransactions) * TRecord::Size,
+                              qint64(MaxWallets) * TWallet::Size};
+    return SizeSlack * records[std::clamp(table, 0, 2)];
+}
+
 QString TDataBase::SaveFailedText() {
     return QStringLiteral("Nie można zapisać danych na dysku (brak miejsca lub brak dostępu). "
                           "Operacja nie została wykonana.");
@@ -113,7 +121,7 @@ bool TDataBase::Transaction::Commit() {
     // Files are removed only when everything is empty (a reset not followed by new records).
     const bool remove =
         FDb.FRemove && FDb.Data.empty() && FDb.DataTransaction.empty() && FDb.DataWallet.empty();
-    const bool ok = !FDb.FReadOnly && FDb.WriteCommit(FDb.FDirty, remove);
+    const bool ok = !FDb.FReadOnly && FDb.WriteCommit(FDb.FDirty, remove, true);
     FDb.FLastSaveOk = ok;
     FDb.FDirty = 0;
     FDb.FRemove = false;
@@ -164,7 +172,7 @@ TDataBase::~TDataBase() {
     // Every change was committed when it was made; files another program changed since are
     // theirs and are left alone.
     if (!FAbandoned && !FReadOnly && !FilesChanged())
-        FLastSaveOk = WriteCommit(AllTables, false);
+        FLastSaveOk = WriteCommit(AllTables, false, false);
 }
 
 TDataBase::FileStamp TDataBase::Stamp(const char* file) const {
@@ -300,10 +308,9 @@ void TDataBase::Load(Mode mode) {
                     << platform::ReadStatusText(result.status);
         return result.bytes;
     };
-    parseTable(read(LotsFile, SizeSlack * MaxLots * TRecord::Size), Data);
-    parseTable(read(TransactionsFile, SizeSlack * MaxTransactions * TRecord::Size),
-               DataTransaction);
-    parseTable(read(WalletsFile, SizeSlack * MaxWallets * TWallet::Size), DataWallet);
+    parseTable(read(LotsFile, MaxFileBytes(0)), Data);
+    parseTable(read(TransactionsFile, MaxFileBytes(1)), DataTransaction);
+    parseTable(read(WalletsFile, MaxFileBytes(2)), DataWallet);
     if (refused.isEmpty())
         return;
     // Nothing of a partly refused database is shown (the files belong together), and nothing
@@ -328,7 +335,18 @@ void TDataBase::Load(Mode mode) {
                    tail.arg(QStringLiteral("tych plików"));
 }
 
-bool TDataBase::WriteCommit(int tables, bool remove) {
+void TDataBase::BackupOnceADay() {
+    // One date comparison on every later commit of the day.
+    const QDate today = platform::Now().date();
+    if (today == FBackupDay)
+        return;
+    FBackupDay = today;
+    const backups::Result copy = backups::Make(FFolder, backups::When::FirstChangeOfDay, today);
+    if (!copy.ok)
+        platform::Announce(backups::FailedText(copy.reason));
+}
+
+bool TDataBase::WriteCommit(int tables, bool remove, bool change) {
     // A commit left unfinished by a failed move is finished first, so that it is not lost.
     if (QFileInfo::exists(path(CommitFile))) {
         Recover();
@@ -343,6 +361,9 @@ bool TDataBase::WriteCommit(int tables, bool remove) {
         SaveBeside();
         return false;
     }
+    // The files on disk are now what this instance last committed: the state before the change.
+    if (change && FDailyBackup)
+        BackupOnceADay();
     struct Step {
         const char* file;
         QString target; // the file itself, or the file a symbolic link points to

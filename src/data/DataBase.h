@@ -2,6 +2,7 @@
 
 #include "data/Records.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // The commit mark: the list of files whose new versions (name + ".new") replace them.
     static constexpr const char* CommitFile = "tarvelio.commit";
     static constexpr const char* NewSuffix = ".new";
+
+    // The largest record file that is read, by table (0 lots, 1 transactions, 2 portfolios).
+    static qint64 MaxFileBytes(int table);
 
     // The message shown when a commit could not be written.
     static QString SaveFailedText();
@@ -141,6 +145,10 @@ public:
     // files were replaced on disk (a data import) and a new instance is to read them.
     void Abandon() { FAbandoned = true; }
 
+    // Copies the record files into "kopie" before the first change of each day (see Backups.h).
+    // A copy that fails does not stop the change; it is said once in the status bar.
+    void setDailyBackup(bool on) { FDailyBackup = on; }
+
     // Whether the last save wrote all three files.
     bool lastSaveOk() const { return FLastSaveOk; }
     // Whether nothing is written: a record file was refused at load, the files were changed by
@@ -165,7 +173,9 @@ private:
 
     void Load(Mode mode);
     void Recover(); // finishes or discards a commit a killed program left
-    bool WriteCommit(int tables, bool remove);
+    // change: a user's change (not the closing write of what is there already).
+    bool WriteCommit(int tables, bool remove, bool change);
+    void BackupOnceADay();
     void RemoveLot(int slot);
     // What each record file was when this instance last read or wrote it; a commit over files
     // another program replaced since would throw that program's records away.
@@ -199,6 +209,8 @@ private:
     FileStamp FStamps[3];
     QString FConflictFolder;
     bool FConflict = false;
+    bool FDailyBackup = false;
+    QDate FBackupDay; // the day the files were last checked for a copy
     // The transaction in progress: its depth, the tables it changed, and the tables as they
     // were when it began.
     int FDepth = 0;

@@ -5,6 +5,7 @@
 #include "platform/Http.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "state/DataFile.h"
 #include "state/Version.h"
 
 #include <QDir>
@@ -20,7 +21,10 @@ void ProgramState::Load() {
     if (FDataBase)
         FDataBase->Abandon();
     FDataBase.reset();
+    // Damaged record files may be replaced by a copy before they are read.
+    datafile::OfferRestoreAtStart(platform::ProgramDir());
     FDataBase = std::make_unique<TDataBase>();
+    FDataBase->setDailyBackup(true);
     const QString settings = QDir(platform::ProfileDir()).filePath(QStringLiteral("tarvset.ini"));
     // What a save killed before its rename left, as the database tidies its own.
     platform::RemoveStrayTemporaries(settings);

@@ -2,21 +2,29 @@
 // server: the hand-over to the updater and the charts of the selected rows.
 #include "MarketServer.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "app/FormMain.h"
 #include "chart/Chart.h"
 #include "data/DataBase.h"
 #include "feed/UpdateCheck.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "ui/FormBackups.h"
+#include "ui/ListView.h"
 #include "ui/TableView.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QMap>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -315,6 +323,92 @@ TEST_F(MainCommands, NoCommandRunsWhileAModalDialogIsOpen) {
     }
     EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
     EXPECT_TRUE(intruders.isEmpty()) << intruders.join(QLatin1Char(' ')).toStdString();
+}
+
+// "&Plik" > "Przywróć kopię...": the list of copies with their day and counts, a damaged copy
+// that cannot be chosen, "Nie" that keeps everything, and the chosen copy restored and shown.
+TEST_F(MainCommands, RestoringACopyFromTheListReloadsTheProgram) {
+    const auto day = [](int d) { return QDateTime(QDate(2026, 12, d), QTime(10, 0)); };
+    platform::setNow(day(10));
+    state.Load(); // "Mój pierwszy portfel"
+    platform::setNow(day(11));
+    state.DataBase().AddWallet(QStringLiteral("Druga"), 100);
+    platform::setNow(day(12));
+    state.DataBase().Buy(QStringLiteral("KGHM"), QStringLiteral("Druga"), QStringLiteral("WIG20"),
+                         QStringLiteral("2026-12-12 10:00:00"), 10, 5, 52, 2);
+    platform::setNow(day(13));
+    state.DataBase().AddWallet(QStringLiteral("Trzecia"), 100);
+    // The copies hold each day's state before its first change; the oldest is then damaged.
+    const QString copies = QDir(folders.data()).filePath(QStringLiteral("kopie"));
+    writeFile(QDir(copies).filePath(QStringLiteral("2026-12-11/transakcje.dat")), "cut");
+    const QByteArray copied =
+        readFile(QDir(copies).filePath(QStringLiteral("2026-12-12/portfele.dat")));
+    state.Net = false;
+    open();
+
+    QAction* command = form->action(QStringLiteral("Przywrkopi1"));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->text(), QStringLiteral("Przywróć &kopię..."));
+    const QList<QAction*> fileMenu = form->findChild<QMenu*>(QStringLiteral("Plik1"))->actions();
+    ASSERT_GT(fileMenu.indexOf(command), 0);
+    EXPECT_EQ(fileMenu[fileMenu.indexOf(command) - 1],
+              form->action(QStringLiteral("Odczytdanych1")));
+
+    const auto withWindow = [&](const std::function<void(TFormBackups&)>& check) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<TFormBackups*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            seen = true;
+            check(*window);
+            if (window->isVisible())
+                window->Button2->click();
+        });
+        command->trigger();
+        EXPECT_TRUE(seen);
+    };
+    messages.clear();
+    withWindow([&](TFormBackups& window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Przywróć kopię"));
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Day),
+                  (QStringList{"2026-12-13", "2026-12-12", "2026-12-11 – uszkodzona"}));
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Wallets), (QStringList{"2", "2", ""}));
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Transactions),
+                  (QStringList{"1", "0", ""}));
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Lots), (QStringList{"1", "0", ""}));
+        EXPECT_FALSE(window.Label2->isVisible());
+        // The newest is chosen at first; a damaged copy cannot be.
+        EXPECT_TRUE(window.Button1->isEnabled());
+        window.ListView->topLevelItem(2)->setSelected(true);
+        window.ListView->setCurrentItem(window.ListView->topLevelItem(2));
+        EXPECT_FALSE(window.Button1->isEnabled());
+        // "Nie" keeps the data and the window.
+        window.ListView->setCurrentItem(window.ListView->topLevelItem(1));
+        ASSERT_TRUE(window.Button1->isEnabled());
+        messages.answerNext(platform::Answer::No);
+        window.Button1->click();
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].defaultButton, platform::Answer::No);
+        EXPECT_EQ(state.DataBase().GetWalletCount(), 3);
+    });
+    withWindow([&](TFormBackups& window) {
+        window.ListView->setCurrentItem(window.ListView->topLevelItem(1));
+        messages.clear();
+        window.Button1->click(); // "Tak"
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_EQ(messages.texts().last(), "Dane z kopii z dnia 2026-12-12 zostały przywrócone.");
+    EXPECT_EQ(state.DataBase().GetWalletCount(), 2);
+    EXPECT_EQ(state.DataBase().GetCount(), 0);
+    EXPECT_EQ(readFile(QDir(folders.data()).filePath(QStringLiteral("portfele.dat"))), copied);
+    // The state that was replaced became the newest copy.
+    withWindow([&](TFormBackups& window) {
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Day).first(), "2026-12-13 (2)");
+        EXPECT_EQ(ColumnTexts(window.ListView, TFormBackups::Wallets).first(), "3");
+    });
+    platform::setNow(std::nullopt);
 }
 
 } // namespace

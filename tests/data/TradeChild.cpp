@@ -6,14 +6,22 @@
 //                                   table sizes and funds held in memory afterwards
 //   trade_child swap FOLDER A.bt B.bt     imports the two exchange files in turn without end
 //                                         until killed
+//   trade_child backup FOLDER             one day after another (from the day after the newest
+//                                         copy), writes record and orders files that name the
+//                                         day, then copies them as that day's copy, without end
+//                                         until killed
 //   trade_child import FOLDER BYTES X.bt  one import under a file size limit of BYTES; prints
 //                                         each message shown and "imported" or "unchanged"
+#include "data/Backups.h"
 #include "data/DataBase.h"
 #include "data/DataSwap.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Ui.h"
 #include "trade/Trading.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -110,14 +118,44 @@ int import(const QString& folder, rlim_t bytes, const QString& exchange) {
     return 0;
 }
 
+int backup(const QString& folder) {
+    const std::vector<backups::Copy> copies = backups::List(folder);
+    QDate day = copies.empty() ? QDate(2026, 1, 1) : copies.front().date.addDays(1);
+    for (;; day = day.addDays(1)) {
+        platform::setNow(QDateTime(day, QTime(9, 0)));
+        const QByteArray stamp = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        // Whole records holding the day in their first text field; the transactions are many,
+        // so that a kill often lands while they are copied.
+        const auto table = [&](int recordSize, int records) {
+            QByteArray record(recordSize, '\0');
+            record.replace(0, 9, char(8) + stamp);
+            return record.repeated(records);
+        };
+        const std::pair<QString, QByteArray> files[] = {
+            {QString::fromLatin1(TDataBase::LotsFile), table(TRecord::Size, 1 + day.day() % 7)},
+            {QString::fromLatin1(TDataBase::TransactionsFile), table(TRecord::Size, 3000)},
+            {QString::fromLatin1(TDataBase::WalletsFile), table(TWallet::Size, 2)},
+            {QString::fromLatin1(backups::OrdersFile), stamp}};
+        for (const auto& [name, bytes] : files)
+            if (!platform::WriteFileAtomically(QDir(folder).filePath(name), bytes))
+                return 2;
+        if (!backups::Make(folder, backups::When::BeforeReplace, day).ok)
+            return 3;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 4)
+    if (argc < 3)
         return 1;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (mode == QLatin1String("backup"))
+        return backup(folder);
+    if (argc < 4)
+        return 1;
     if (mode == QLatin1String("loop"))
         return loop(folder, unsigned(std::strtoul(argv[3], nullptr, 10)));
     if (mode == QLatin1String("full"))
