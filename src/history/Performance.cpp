@@ -22,8 +22,8 @@ namespace {
 using commission::FromGrosze;
 using commission::ToGrosze;
 
-constexpr int Parallel = 4;        // answers asked for at once
-constexpr int MaxNames = 2000;     // names one load may ask for
+constexpr int Parallel = 4;    // answers asked for at once
+constexpr int MaxNames = 2000; // names one load may ask for
 constexpr int MaxRangeDays = 40 * 366;
 
 QDate Earliest() {
@@ -110,8 +110,8 @@ Book MakeBook(const std::vector<TRecord>& records, const QSet<QString>& openLots
                 continue;
             // A sale recorded before its purchase is read as made on the purchase day.
             const QDate sold = std::max(*day, *bought);
-            lot.sales.push_back({sold, -qint64(r.NumberOf), ToGrosze(-r.Investment),
-                                 ToGrosze(r.Tax)});
+            lot.sales.push_back(
+                {sold, -qint64(r.NumberOf), ToGrosze(-r.Investment), ToGrosze(r.Tax)});
             s.net -= ToGrosze(-r.Investment);
             s.last = std::max(s.last, sold);
         }
@@ -480,8 +480,7 @@ Result Compute(const Book& book, QDate from, QDate to, const Prices& prices) {
             continue;
         const Grosze cost = ledger::ValueOf(held, l.price) +
                             ledger::CommissionShare(l.commission, l.shares, sold, held);
-        result.unrealised +=
-            ToGrosze(double(held) * lastPrice[std::size_t(l.company)]) - cost;
+        result.unrealised += ToGrosze(double(held) * lastPrice[std::size_t(l.company)]) - cost;
     }
     return result;
 }
@@ -492,19 +491,57 @@ QString Percent(std::optional<double> fraction) {
     return QString::number(*fraction * 100, 'f', 2);
 }
 
+std::vector<Figure> Figures(const Result& r, const QString& indexName) {
+    auto percent = [](std::optional<double> f) {
+        return f && std::isfinite(*f) ? platform::FormatFixed(*f * 100, 2) + QStringLiteral(" %")
+                                      : QStringLiteral("—");
+    };
+    auto zloty = [](Grosze g) { return platform::FormatZloty(FromGrosze(g)); };
+    std::vector<Figure> f;
+    f.push_back({QStringLiteral("Okres"), QStringLiteral("od ") + history::DateText(r.from) +
+                                              QStringLiteral(" do ") + history::DateText(r.to)});
+    if (r.empty()) {
+        f.push_back({QStringLiteral("Wynik"), QStringLiteral("brak sesji w wybranym okresie")});
+        return f;
+    }
+    f.push_back({QStringLiteral("Wartość początkowa"), platform::FormatZloty(r.startValue)});
+    f.push_back({QStringLiteral("Wartość końcowa"), platform::FormatZloty(r.endValue)});
+    f.push_back({QStringLiteral("Stopa zwrotu ważona czasem (TWR)"), percent(r.twr)});
+    f.push_back(
+        {QStringLiteral("Stopa zwrotu ważona kapitałem (XIRR, w skali roku)"), percent(r.xirr)});
+    f.push_back({QStringLiteral("Zwrot indeksu ") + indexName, percent(r.indexReturn)});
+    f.push_back({QStringLiteral("Różnica (portfel - indeks)"),
+                 r.difference
+                     ? platform::FormatFixed(*r.difference * 100, 2) + QStringLiteral(" pkt proc.")
+                     : QStringLiteral("—")});
+    f.push_back({QStringLiteral("Największy spadek"),
+                 r.drawdown.depth < 0 ? percent(r.drawdown.depth) + QStringLiteral(" (od ") +
+                                            history::DateText(r.peak) + QStringLiteral(" do ") +
+                                            history::DateText(r.trough) + QLatin1Char(')')
+                                      : percent(0.0)});
+    f.push_back({QStringLiteral("Zmienność w skali roku"), percent(r.volatility)});
+    f.push_back({QStringLiteral("Zysk zrealizowany"), zloty(r.realised)});
+    f.push_back({QStringLiteral("Zysk niezrealizowany"), zloty(r.unrealised)});
+    f.push_back({QStringLiteral("Zapłacone prowizje"), zloty(r.commissions)});
+    f.push_back({QStringLiteral("Podatek od zakończonych inwestycji"), zloty(r.tax)});
+    if (!r.withoutPrices.isEmpty())
+        f.push_back({QStringLiteral("Bez notowań (wycenione po cenie transakcji)"),
+                     r.withoutPrices.join(QStringLiteral(", "))});
+    return f;
+}
+
 QString CommandLine(const QString& wallet, const Result& r, const QString& index) {
     const QLatin1Char sep(';');
     auto day = [](QDate d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); };
     auto money = [](double v) { return QString::number(v, 'f', 2); };
     const bool any = !r.empty();
     const bool fell = any && r.drawdown.depth < 0;
-    QString line = wallet + sep + day(r.from) + sep + day(r.to) + sep +
-                   (any ? money(r.startValue) : QString()) + sep +
-                   (any ? money(r.endValue) : QString()) + sep +
-                   (any ? Percent(r.twr) : QString()) + sep + Percent(r.xirr) + sep + index + sep +
-                   Percent(r.indexReturn) + sep +
-                   (any ? Percent(r.drawdown.depth) : QString()) + sep +
-                   (fell ? day(r.peak) : QString()) + sep + (fell ? day(r.trough) : QString());
+    QString line =
+        wallet + sep + day(r.from) + sep + day(r.to) + sep +
+        (any ? money(r.startValue) : QString()) + sep + (any ? money(r.endValue) : QString()) +
+        sep + (any ? Percent(r.twr) : QString()) + sep + Percent(r.xirr) + sep + index + sep +
+        Percent(r.indexReturn) + sep + (any ? Percent(r.drawdown.depth) : QString()) + sep +
+        (fell ? day(r.peak) : QString()) + sep + (fell ? day(r.trough) : QString());
     return line;
 }
 
@@ -570,8 +607,7 @@ void PriceLoader::startNext() {
     Pending* raw = pending.get();
     ++FActive;
     FCalls.push_back(std::move(pending));
-    const QString url =
-        feed::QuoteUrl(chart::PeriodQuery(chart::ConvertWalor(name), FFrom, FTo));
+    const QString url = feed::QuoteUrl(chart::PeriodQuery(chart::ConvertWalor(name), FFrom, FTo));
     raw->call = feed::GetAsync(url, this, [this, raw](const feed::FetchResult& result) {
         const QString name = raw->name;
         std::erase_if(FCalls, [raw](const auto& p) { return p.get() == raw; });

@@ -62,7 +62,7 @@ struct Lot {
 };
 
 struct Flow {
-    QDate day; // invalid: there before any range
+    QDate day;         // invalid: there before any range
     Grosze amount = 0; // positive: a deposit; negative: a withdrawal
 };
 
@@ -122,17 +122,17 @@ struct Result {
     std::vector<Point> points; // the base (the session before from) first, then every session
     double startValue = 0;     // what the first session starts from: the base and its deposits
     double endValue = 0;
-    double twr = 0;                 // fractions, not percent
-    std::optional<double> xirr;     // annual
+    double twr = 0;                    // fractions, not percent
+    std::optional<double> xirr;        // annual
     std::optional<double> indexReturn; // nothing without an index answer
     std::optional<double> difference;  // twr - indexReturn
-    Drawdown drawdown;              // of the time-weighted growth, positions in points
+    Drawdown drawdown;                 // of the time-weighted growth, positions in points
     QDate peak, trough;
     double volatility = 0;
-    Grosze realised = 0; // the sales in the range: payouts less their costs
-    Grosze unrealised = 0; // shares held at the end: value less their cost
-    Grosze commissions = 0; // paid in the range
-    Grosze tax = 0;         // 19 % of the realised profit, as the completed investments show it
+    Grosze realised = 0;       // the sales in the range: payouts less their costs
+    Grosze unrealised = 0;     // shares held at the end: value less their cost
+    Grosze commissions = 0;    // paid in the range
+    Grosze tax = 0;            // 19 % of the realised profit, as the completed investments show it
     QStringList withoutPrices; // companies held with no close in their answer
     bool empty() const { return points.size() < 2; }
 };
@@ -146,6 +146,13 @@ struct Prices {
 // The results of a book over [from, to]. A company with no close yet is valued at its last
 // trade price; a missing close carries the previous one forward.
 Result Compute(const Book& book, QDate from, QDate to, const Prices& prices);
+
+// The figures as the window lists them: caption and value in the user's number format.
+struct Figure {
+    QString caption;
+    QString value;
+};
+std::vector<Figure> Figures(const Result& result, const QString& indexName);
 
 // The figure lines: percent with "." and two decimals, dates yyyy-MM-dd.
 QString Percent(std::optional<double> fraction);

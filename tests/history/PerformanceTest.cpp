@@ -149,9 +149,8 @@ TEST(PerformanceReturns, TwoDepositsAtDifferentTimesSplitTwrFromXirr) {
 TEST(PerformanceReturns, SalesCommissionsTaxAndCashAfterTheRange) {
     const TRecord buy = Purchase(QStringLiteral("1"), QStringLiteral("A"), Kghm, D1, 50, 100, 19);
     const TRecord sale = Sale(QStringLiteral("2"), buy, D3, 60, 100, 20);
-    const Book book = performance::MakeBook({buy, sale}, {},
-                                            {Wallet(QStringLiteral("A"), 10000, 10961)},
-                                            QStringLiteral("A"));
+    const Book book = performance::MakeBook(
+        {buy, sale}, {}, {Wallet(QStringLiteral("A"), 10000, 10961)}, QStringLiteral("A"));
     performance::Prices prices;
     prices.companies.insert(Kghm, Closes({{D1, 50}, {D2, 55}, {D3, 60}, {D4, 70}}));
     const performance::Result r = performance::Compute(book, D1, D4, prices);
@@ -186,9 +185,8 @@ TEST(PerformanceBook, AmountsSetLaterAreDatedSoTheCashNeverGoesBelowZero) {
         {"less set: a withdrawal after the last trade", 961, {{D1, 1000000}, {D3, -1000000}}},
     };
     for (const Case& c : cases) {
-        const Book book = performance::MakeBook({buy, sale}, {},
-                                                {Wallet(QStringLiteral("A"), 10000, c.capital)},
-                                                QStringLiteral("A"));
+        const Book book = performance::MakeBook(
+            {buy, sale}, {}, {Wallet(QStringLiteral("A"), 10000, c.capital)}, QStringLiteral("A"));
         ASSERT_EQ(book.flows.size(), c.flows.size()) << c.what;
         for (std::size_t i = 0; i < c.flows.size(); ++i) {
             EXPECT_EQ(book.flows[i].day, c.flows[i].day) << c.what;
@@ -198,10 +196,10 @@ TEST(PerformanceBook, AmountsSetLaterAreDatedSoTheCashNeverGoesBelowZero) {
     // A portfolio without trades holds its funds from before any range; deleted trades and
     // those of other portfolios are left out.
     TRecord gone = Purchase(QStringLiteral("3"), QStringLiteral("Usunięte"), Kghm, D1, 1, 1, 0);
-    const Book idle = performance::MakeBook({buy, gone}, {buy.ID, gone.ID},
-                                            {Wallet(QStringLiteral("B"), 500, 700),
-                                             Wallet(QStringLiteral("A"), 5019, 0)},
-                                            QStringLiteral("B"));
+    const Book idle = performance::MakeBook(
+        {buy, gone}, {buy.ID, gone.ID},
+        {Wallet(QStringLiteral("B"), 500, 700), Wallet(QStringLiteral("A"), 5019, 0)},
+        QStringLiteral("B"));
     ASSERT_EQ(idle.flows.size(), 1u);
     EXPECT_FALSE(idle.flows[0].day.isValid());
     EXPECT_EQ(idle.flows[0].amount, 70000);
@@ -212,11 +210,10 @@ TEST(PerformanceBook, AmountsSetLaterAreDatedSoTheCashNeverGoesBelowZero) {
 TEST(PerformanceBook, CompaniesHeldInTheRange) {
     const TRecord a = Purchase(QStringLiteral("1"), QStringLiteral("A"), Kghm, D1, 50, 10, 0);
     const TRecord aSold = Sale(QStringLiteral("2"), a, D2, 50, 10, 0);
-    const TRecord b = Purchase(QStringLiteral("3"), QStringLiteral("A"), QStringLiteral("PKO"),
-                               D4, 50, 10, 0);
-    const Book book = performance::MakeBook({a, aSold, b}, {b.ID},
-                                            {Wallet(QStringLiteral("A"), 5000, 4500)},
-                                            QStringLiteral("A"));
+    const TRecord b =
+        Purchase(QStringLiteral("3"), QStringLiteral("A"), QStringLiteral("PKO"), D4, 50, 10, 0);
+    const Book book = performance::MakeBook(
+        {a, aSold, b}, {b.ID}, {Wallet(QStringLiteral("A"), 5000, 4500)}, QStringLiteral("A"));
     EXPECT_EQ(performance::CompaniesHeld(book, D1, D4), (QStringList{Kghm, QStringLiteral("PKO")}));
     // Sold on the base session: still needed for the base value.
     EXPECT_EQ(performance::CompaniesHeld(book, D3, D4), (QStringList{Kghm, QStringLiteral("PKO")}));
@@ -280,12 +277,12 @@ TEST(PerformanceMeasures, VolatilityPercentAndParsing) {
     EXPECT_EQ(performance::Percent(std::nullopt), QString());
 
     // Out of order, a day twice, a bad group: oldest first, one close a day, the bad one left out.
-    const Series s = performance::ParseSeries(
-        QStringLiteral("2024-01-03\n10,00\n9,00\n11,00\n10,50\n100\n"
-                       "2024-01-02\n10,00\n9,00\n11,00\n10,00\n100\n"
-                       "2024-01-04\nx\n9,00\n11,00\n10,00\n100\n"
-                       "2024-01-03\n10,00\n9,00\n11,00\n10,75\n100\n"),
-        QLatin1Char(','));
+    const Series s =
+        performance::ParseSeries(QStringLiteral("2024-01-03\n10,00\n9,00\n11,00\n10,50\n100\n"
+                                                "2024-01-02\n10,00\n9,00\n11,00\n10,00\n100\n"
+                                                "2024-01-04\nx\n9,00\n11,00\n10,00\n100\n"
+                                                "2024-01-03\n10,00\n9,00\n11,00\n10,75\n100\n"),
+                                 QLatin1Char(','));
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].day, D1.toJulianDay());
     EXPECT_EQ(s[1].close, 10.75);
