@@ -498,8 +498,8 @@ std::vector<Figure> Figures(const Result& r, const QString& indexName) {
     };
     auto zloty = [](Grosze g) { return platform::FormatZloty(FromGrosze(g)); };
     std::vector<Figure> f;
-    f.push_back({QStringLiteral("Okres"), QStringLiteral("od ") + history::DateText(r.from) +
-                                              QStringLiteral(" do ") + history::DateText(r.to)});
+    f.push_back({QStringLiteral("Od"), history::DateText(r.from)});
+    f.push_back({QStringLiteral("Do"), history::DateText(r.to)});
     if (r.empty()) {
         f.push_back({QStringLiteral("Wynik"), QStringLiteral("brak sesji w wybranym okresie")});
         return f;
@@ -514,11 +514,11 @@ std::vector<Figure> Figures(const Result& r, const QString& indexName) {
                  r.difference
                      ? platform::FormatFixed(*r.difference * 100, 2) + QStringLiteral(" pkt proc.")
                      : QStringLiteral("—")});
-    f.push_back({QStringLiteral("Największy spadek"),
-                 r.drawdown.depth < 0 ? percent(r.drawdown.depth) + QStringLiteral(" (od ") +
-                                            history::DateText(r.peak) + QStringLiteral(" do ") +
-                                            history::DateText(r.trough) + QLatin1Char(')')
-                                      : percent(0.0)});
+    f.push_back({QStringLiteral("Największy spadek"), percent(r.drawdown.depth)});
+    if (r.drawdown.depth < 0) {
+        f.push_back({QStringLiteral("Szczyt przed spadkiem"), history::DateText(r.peak)});
+        f.push_back({QStringLiteral("Dołek spadku"), history::DateText(r.trough)});
+    }
     f.push_back({QStringLiteral("Zmienność w skali roku"), percent(r.volatility)});
     f.push_back({QStringLiteral("Zysk zrealizowany"), zloty(r.realised)});
     f.push_back({QStringLiteral("Zysk niezrealizowany"), zloty(r.unrealised)});

@@ -44,7 +44,7 @@ TFormPerformance::TFormPerformance(ProgramState& state, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    resize(1060, 600);
+    resize(1120, 620);
 
     const TDataBase& db = state.DataBase();
     for (int i = 1; i <= db.GetWalletCount(); ++i)
@@ -78,14 +78,13 @@ TFormPerformance::TFormPerformance(ProgramState& state, QWidget* parent)
     ListView = new TListView(this);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumns({QStringLiteral("Wielkość"), QStringLiteral("Wartość")});
-    ListView->setColumnDefaults({280, 200},
-                                {QStringLiteral("Stopa zwrotu ważona kapitałem (XIRR, "
-                                                "w skali roku)"),
-                                 QStringLiteral("-12,34 % (od 2024-01-01 do 2024-12-31)")});
+    ListView->setColumnDefaults({280, 200}, {QStringLiteral("Stopa zwrotu ważona kapitałem (XIRR, "
+                                                            "w skali roku)"),
+                                             QStringLiteral("-12,34 pkt proc.")});
     ListView->setColumnWidthOrHide(0, 280);
     ListView->setColumnWidthOrHide(1, 200);
     ListView->setRootIsDecorated(false);
-    ListView->setMinimumWidth(420);
+    ListView->setMinimumWidth(460);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -232,6 +231,8 @@ void TFormPerformance::ShowResult() {
     for (const performance::Figure& f : performance::Figures(FResult, IndexName()))
         rows << ListView->newRow({f.caption, f.value});
     ListView->replaceRows(rows, nullptr);
+    for (int c = 0; c < 2; ++c)
+        ListView->resizeColumnToContents(c); // every figure whole
     Image->setResult(&FResult, IndexName());
     setWindowTitle(performance::Title + QStringLiteral(" - ") + ComboBox->currentText() +
                    QStringLiteral(" na tle ") + IndexName());

@@ -18,10 +18,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextStream>
@@ -194,10 +196,11 @@ TEST_F(PerformanceRecords, WindowShowsTheFiguresAndCancels) {
     ASSERT_TRUE(r.indexReturn);
     EXPECT_TRUE(r.withoutPrices.isEmpty());
     // The figures list what the result holds, in the user's format.
-    ASSERT_GE(form.ListView->topLevelItemCount(), 12);
-    EXPECT_EQ(form.ListView->topLevelItem(1)->text(0), QStringLiteral("Wartość początkowa"));
-    EXPECT_EQ(form.ListView->topLevelItem(1)->text(1), platform::FormatZloty(10000));
-    EXPECT_EQ(form.ListView->topLevelItem(3)->text(1),
+    ASSERT_GE(form.ListView->topLevelItemCount(), 13);
+    EXPECT_EQ(form.ListView->topLevelItem(0)->text(1), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(form.ListView->topLevelItem(2)->text(0), QStringLiteral("Wartość początkowa"));
+    EXPECT_EQ(form.ListView->topLevelItem(2)->text(1), platform::FormatZloty(10000));
+    EXPECT_EQ(form.ListView->topLevelItem(4)->text(1),
               platform::FormatFixed(r.twr * 100, 2) + QStringLiteral(" %"));
     EXPECT_TRUE(form.windowTitle().contains(QStringLiteral("na tle WIG20")));
 
@@ -269,6 +272,9 @@ TEST_F(PerformanceRecords, Screenshot) {
     QTRY_VERIFY_WITH_TIMEOUT(form.Button6->isHidden(), 30000);
     QTest::qWait(300);
     ASSERT_TRUE(form.grab().save(QDir(shots).filePath(QStringLiteral("wyniki_portfela.png"))));
+    // The whole screen as the user sees it, with the window manager's frame.
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(shots).filePath(QStringLiteral("wyniki_portfela_ekran.png"))));
 }
 
 } // namespace
