@@ -94,11 +94,12 @@ TFormPerformance::TFormPerformance(ProgramState& state, QWidget* parent)
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     StatusLabel->setWordWrap(true);
 
-    Button1 = trade::DialogButton(this, QStringLiteral("Button1"), QStringLiteral("&Eksportuj"));
-    Button2 = trade::DialogButton(this, QStringLiteral("Button2"), QStringLiteral("&Drukuj"));
-    Button3 = trade::DialogButton(this, QStringLiteral("Button3"), QStringLiteral("P&odgląd"));
-    Button4 = trade::DialogButton(this, QStringLiteral("Button4"), QStringLiteral("Po&moc"));
-    Button5 = trade::DialogButton(this, QStringLiteral("Button5"), QStringLiteral("&Zamknij"));
+    const trade::ReportButtons report = trade::MakeReportButtons(this, QStringLiteral("Po&moc"));
+    Button1 = report.exportList;
+    Button2 = report.print;
+    Button3 = report.preview;
+    Button4 = report.help;
+    Button5 = report.close;
     Button6 = trade::DialogButton(this, QStringLiteral("Button6"), QStringLiteral("P&rzerwij"));
     Button6->hide();
 
@@ -121,15 +122,11 @@ TFormPerformance::TFormPerformance(ProgramState& state, QWidget* parent)
     progress->addWidget(ProgressBar, 1);
     progress->addWidget(Button6);
     progress->addWidget(StatusLabel, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(progress);
-    layout->addLayout(buttons);
+    layout->addLayout(report.row);
 
     FLoader = std::make_unique<performance::PriceLoader>(FState.Separator);
     connect(FLoader.get(), &performance::PriceLoader::progress, this, [this](int done, int total) {

@@ -12,6 +12,11 @@
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/TradingCalendar.h"
+#include "print/ListPrint.h"
+#include "print/Print.h"
+#include "print/PrintSurfaces.h"
+#include "print/PrinterManager.h"
+#include "print/PrinterObjects.h"
 #include "state/ProgramState.h"
 #include "ui/ListView.h"
 
@@ -203,6 +208,25 @@ TEST_F(PerformanceRecords, WindowShowsTheFiguresAndCancels) {
     EXPECT_EQ(form.ListView->topLevelItem(4)->text(1),
               platform::FormatFixed(r.twr * 100, 2) + QStringLiteral(" %"));
     EXPECT_TRUE(form.windowTitle().contains(QStringLiteral("na tle WIG20")));
+
+    // The printout: the figures as listed, then the chart across the page.
+    {
+        QImage page(700, 1000, QImage::Format_RGB32);
+        TPrintImage surface(page);
+        TCurrentPrintScope scope(surface);
+        const TListDescription figures = DescribeListView(*form.ListView);
+        ASSERT_EQ(figures.Rows.size(), std::size_t(form.ListView->topLevelItemCount()));
+        const auto manager = BuildDocument([&](TPrinterManager& m) {
+            performance::PreparePrint(figures, r, QStringLiteral("WIG20"), form.windowTitle(), m);
+        });
+        const auto* picture =
+            dynamic_cast<const TPrinterPicture*>(manager->PrintObjects.back().get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_DOUBLE_EQ(picture->Width, manager->Width);
+        EXPECT_EQ(picture->Picture.pixel(200, 200),
+                  performance::RenderChart(r, QStringLiteral("WIG20"), picture->Picture.size())
+                      .pixel(200, 200));
+    }
 
     // WIG: only its answer is asked for, the rest is kept.
     const double twr = r.twr;
