@@ -231,7 +231,8 @@ void TFormPerformance::ShowResult() {
     for (int c = 0; c < 2; ++c)
         ListView->resizeColumnToContents(c); // every figure whole
     Image->setResult(&FResult, IndexName());
-    setWindowTitle(performance::Title + QStringLiteral(" - ") + ComboBox->currentText() +
-                   QStringLiteral(" na tle ") + IndexName());
+    const QString wallet = FBook.wallet.isEmpty() ? history::AllWallets : FBook.wallet;
+    setWindowTitle(performance::Title + QStringLiteral(" - ") + wallet + QStringLiteral(" na tle ") +
+                   IndexName());
     emit calculated();
 }

@@ -155,6 +155,16 @@ TEST_F(PerformanceRecords, CommandLineAgainstTheMarketServer) {
         << idle.toStdString();
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Moje wszystkie inwestycje;2024-01-02;")));
     EXPECT_EQ(testing_support::readFile(wallets), before); // read only
+    // The same lines whatever the user's number format.
+    for (const char* locale : {"pl_PL", "en_US"}) {
+        const testing_support::LocaleScope scope{QString::fromLatin1(locale)};
+        QString again, errors;
+        EXPECT_EQ(RunReport(folders.data(),
+                            {QStringLiteral("2024-01-02"), QStringLiteral("2024-03-08")}, &again,
+                            &errors),
+                  0);
+        EXPECT_EQ(again, out) << locale;
+    }
 
     // The real program prints the same, also without dates (from the first transaction to
     // today, the server's day).
