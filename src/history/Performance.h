@@ -23,10 +23,10 @@ class QTextStream;
 // day of its first transaction. The records do not date the amounts the user set later in the
 // portfolio dialog; what they add (the funds less what the start and the trades leave) counts
 // as a deposit on that same first day, what they take away as a withdrawal at the end of the
-// portfolio's last trading day. Both are the latest (earliest) dating that never leaves the
-// cash below zero on any day. A portfolio without transactions holds its funds as cash from
-// before any range. Deposits come in at the start of a session (they earn its change),
-// withdrawals leave at its close.
+// portfolio's last trading day: a deposit as early and a withdrawal as late as the records
+// allow, so that the cash is below zero on no day. A portfolio without transactions holds its
+// funds as cash from before any range. Deposits come in at the start of a session (they earn its
+// change), withdrawals leave at its close.
 namespace performance {
 
 using commission::Grosze;
@@ -154,7 +154,8 @@ struct Figure {
 };
 std::vector<Figure> Figures(const Result& result, const QString& indexName);
 
-// The figure lines: percent with "." and two decimals, dates yyyy-MM-dd.
+// The command line's fields: percent with "." and two decimals (the drawdown as a negative
+// change), dates yyyy-MM-dd, an empty field for a figure that does not exist.
 QString Percent(std::optional<double> fraction);
 QString CommandLine(const QString& wallet, const Result& result, const QString& index);
 inline constexpr const char* CommandHeader =

@@ -193,6 +193,26 @@ TEST_F(PerformanceRecords, CommandLineAgainstTheMarketServer) {
     }
 }
 
+TEST(PerformanceCommandLine, NoIndexAnswerIsAnErrorNotALine) {
+    TempFolders folders;
+    {
+        TDataBase db(folders.data());
+        ASSERT_TRUE(db.AddWallet(Wallet, 1000));
+    }
+    const QByteArray old = qgetenv("TARVELIO_QUOTE_HOST");
+    qputenv("TARVELIO_QUOTE_HOST", "http://127.0.0.1:1"); // nothing listens there
+    QString out, err;
+    EXPECT_EQ(RunReport(folders.data(),
+                        {QStringLiteral("2024-01-02"), QStringLiteral("2024-01-05")}, &out, &err),
+              3);
+    if (old.isEmpty())
+        qunsetenv("TARVELIO_QUOTE_HOST");
+    else
+        qputenv("TARVELIO_QUOTE_HOST", old);
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("WIG20"))) << err.toStdString();
+}
+
 TEST_F(PerformanceRecords, WindowShowsTheFiguresAndCancels) {
     ProgramState state;
     state.Load();
