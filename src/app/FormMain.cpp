@@ -7,6 +7,7 @@
 #include "chart/Chart.h"
 #include "feed/Feed.h"
 #include "feed/UpdateCheck.h"
+#include "history/PerformanceWindow.h"
 #include "history/Pit38Window.h"
 #include "history/Struct.h"
 #include "history/Transactions.h"
@@ -191,6 +192,7 @@ const std::vector<TFormMain::CommandRow>& TFormMain::commandTable() {
         {"Transakcje1", "Historiatransakcji1", "&Historia transakcji...", "",
          &F::SpeedButton20Click},
         {"Transakcje1", "Pit381", "&Rozliczenie roczne PIT-38 (symulacja)...", "", &F::Pit381Click},
+        {"Transakcje1", "Wynikiportfela1", "&Wyniki portfela...", "", &F::Wynikiportfela1Click},
         {"Transakcje1", "Kalkulatorpotencjalnychzyskw1", "&Kalkulator potencjalnych zysków...",
          "Ctrl+K", &F::SpeedButton18Click},
         {"Transakcje1", nullptr, nullptr, nullptr, nullptr},
@@ -1648,6 +1650,11 @@ void TFormMain::SpeedButton20Click() {
 
 void TFormMain::Pit381Click() {
     TFormPit38 form(State, this);
+    form.exec();
+}
+
+void TFormMain::Wynikiportfela1Click() {
+    TFormPerformance form(State, this);
     form.exec();
 }
 

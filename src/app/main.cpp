@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/UiPlatform.h"
+#include "history/Performance.h"
 #include "history/Pit38.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
@@ -35,7 +36,10 @@ QString CommandLineHelp() {
         "za wirtualne pieniądze.\n\n"
         "Opcje:\n"
         "  -h, --help     wyświetla tę pomoc i kończy pracę\n"
-        "  --version      wyświetla wersję programu i kończy pracę\n\n"
+        "  --version      wyświetla wersję programu i kończy pracę\n"
+        "  --pit38 [ROK]  wypisuje roczne rozliczenie PIT-38 (symulacja)\n"
+        "  --wyniki [OD [DO]]\n"
+        "                 wypisuje wyniki portfeli na tle WIG20 (daty RRRR-MM-DD)\n\n"
         "Zmienne środowiskowe:\n"
         "  TARVELIO_QUOTE_HOST   adres serwera notowań (np. http://127.0.0.1:8710)\n"
         "  TARVELIO_WEB_HOST     adres strony programu i stron pomocy\n"
@@ -88,6 +92,21 @@ int main(int argc, char** argv) {
         QTextStream err(stderr);
         return pit38::PrintSummary(platform::ProgramDir(), QCoreApplication::arguments().mid(2),
                                    out, err);
+    }
+
+    // "--wyniki [OD [DO]]" prints how every portfolio did against WIG20, asking the quote server
+    // for the closes it needs; the record files are only read.
+    if (argc >= 2 && std::strcmp(argv[1], "--wyniki") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        performance::CommandLineReport report(platform::ProgramDir(),
+                                              QCoreApplication::arguments().mid(2), out, err);
+        QObject::connect(&report, &performance::CommandLineReport::done, &app,
+                         [](int code) { QCoreApplication::exit(code); });
+        if (const std::optional<int> code = report.start())
+            return *code;
+        return app.exec();
     }
 
     QApplication app(argc, argv);

@@ -64,25 +64,22 @@ TFormPit38::TFormPit38(ProgramState& state, QWidget* parent) : TFormBase(parent)
     note->setObjectName(QStringLiteral("Note"));
     note->setWordWrap(true);
 
-    Button1 = trade::DialogButton(this, QStringLiteral("Button1"), QStringLiteral("&Eksportuj"));
-    Button2 = trade::DialogButton(this, QStringLiteral("Button2"), QStringLiteral("&Drukuj"));
-    Button3 = trade::DialogButton(this, QStringLiteral("Button3"), QStringLiteral("P&odgląd"));
-    Button4 = trade::DialogButton(this, QStringLiteral("Button4"), QStringLiteral("&Pomoc"));
-    Button5 = trade::DialogButton(this, QStringLiteral("Button5"), QStringLiteral("&Zamknij"));
+    const trade::ReportButtons report = trade::MakeReportButtons(this, QStringLiteral("&Pomoc"));
+    Button1 = report.exportList;
+    Button2 = report.print;
+    Button3 = report.preview;
+    Button4 = report.help;
+    Button5 = report.close;
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Portfel"), this));
     top->addWidget(ComboBox, 1);
     top->addStretch(2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(ListView, 1);
     layout->addWidget(note);
-    layout->addLayout(buttons);
+    layout->addLayout(report.row);
 
     connect(ComboBox, &QComboBox::currentIndexChanged, this, &TFormPit38::Refresh);
     connect(Button1, &QPushButton::clicked, this, [this] { Eksport(ListView, Title); });

@@ -1,5 +1,6 @@
 #include "history/Transactions.h"
 
+#include "history/PerformanceWindow.h"
 #include "history/Pit38Window.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
@@ -152,8 +153,11 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
     ToolButton6 = ToolButton(top, QStringLiteral("ToolButton6"), QStringLiteral("P&IT-38"),
                              QStringLiteral("Rozliczenie roczne PIT-38 (symulacja)..."),
                              pictures::ToolIcon(Tool::Calculator));
+    ToolButton7 = ToolButton(top, QStringLiteral("ToolButton7"), QStringLiteral("&Wyniki"),
+                             QStringLiteral("Wyniki portfela na tle indeksu..."),
+                             pictures::ToolIcon(Tool::Chart));
     for (QToolButton* b : {ToolButton4, SpeedButton1, ToolButton1, ToolButton2, ToolButton5,
-                           ToolButton6, ToolButton3})
+                           ToolButton6, ToolButton7, ToolButton3})
         panel->addWidget(b);
     ToolButton4->setEnabled(false);
     SpeedButton1->setEnabled(false);
@@ -254,6 +258,7 @@ TFormTransactions::TFormTransactions(ProgramState& state, QWidget* parent)
     connect(ToolButton5, &QToolButton::clicked, this, &TFormTransactions::ToolButton5Click);
     connect(ToolButton3, &QToolButton::clicked, this, &TFormTransactions::ToolButton3Click);
     connect(ToolButton6, &QToolButton::clicked, this, &TFormTransactions::ToolButton6Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &TFormTransactions::ToolButton7Click);
 
     ReadSettings();
     Locked = true;
@@ -619,4 +624,11 @@ void TFormTransactions::ToolButton6Click() {
         return;
     TFormPit38 summary(FState, this);
     summary.exec();
+}
+
+void TFormTransactions::ToolButton7Click() {
+    if (Locked)
+        return;
+    TFormPerformance results(FState, this);
+    results.exec();
 }

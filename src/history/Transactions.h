@@ -43,6 +43,7 @@ public:
     void ToolButton5Click();  // print preview
     void ToolButton3Click();  // help
     void ToolButton6Click();  // the annual PIT-38 summary
+    void ToolButton7Click();  // the portfolio's results against an index
 
     // The list of the current tab.
     TListView* ShownList() const;
@@ -59,6 +60,7 @@ public:
     QToolButton* ToolButton5 = nullptr;  // "&Podgląd"
     QToolButton* ToolButton3 = nullptr;  // "&Pomoc"
     QToolButton* ToolButton6 = nullptr;  // "P&IT-38"
+    QToolButton* ToolButton7 = nullptr;  // "&Wyniki"
     TListView* ListView = nullptr;
     TListView* ListView1 = nullptr;
     QTabBar* TabSet = nullptr;

@@ -9,7 +9,7 @@
 namespace market {
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 21> HelpTopics{{
+constexpr std::array<std::pair<const char*, const char*>, 22> HelpTopics{{
     {"SpisTresci", "Spis treści"},
     {"OknoGlowne", "Okno główne i widoki"},
     {"Kupno", "Kupno akcji"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<const char*, const char*>, 21> HelpTopics{{
     {"Kalkulator", "Kalkulator potencjalnych zysków"},
     {"Historia", "Historia transakcji"},
     {"PIT38", "Rozliczenie roczne PIT-38"},
+    {"Wyniki", "Wyniki portfela"},
     {"Struktura", "Struktura portfela"},
     {"Wykresy", "Wykresy notowań"},
     {"Archiwum", "Notowania archiwalne"},

@@ -12,14 +12,17 @@
 namespace help {
 
 const QStringList& Topics() {
-    static const QStringList topics{
-        QStringLiteral("SpisTresci"),    QStringLiteral("OknoGlowne"), QStringLiteral("Kupno"),
-        QStringLiteral("Sprzedaz"),      QStringLiteral("Edycja"),     QStringLiteral("Portfel"),
-        QStringLiteral("EdycjaPortfel"), QStringLiteral("Kalkulator"), QStringLiteral("Historia"),
-        QStringLiteral("PIT38"),         QStringLiteral("Struktura"),  QStringLiteral("Wykresy"),
-        QStringLiteral("Archiwum"),      QStringLiteral("Alerty"),     QStringLiteral("NBP"),
-        QStringLiteral("Ustawienia"),    QStringLiteral("Wydruk"),     QStringLiteral("PlikDanych"),
-        QStringLiteral("Aktualizacja"),  QStringLiteral("Prowizja"),   QStringLiteral("Pomoc")};
+    static const QStringList topics{QStringLiteral("SpisTresci"),    QStringLiteral("OknoGlowne"),
+                                    QStringLiteral("Kupno"),         QStringLiteral("Sprzedaz"),
+                                    QStringLiteral("Edycja"),        QStringLiteral("Portfel"),
+                                    QStringLiteral("EdycjaPortfel"), QStringLiteral("Kalkulator"),
+                                    QStringLiteral("Historia"),      QStringLiteral("PIT38"),
+                                    QStringLiteral("Wyniki"),        QStringLiteral("Struktura"),
+                                    QStringLiteral("Wykresy"),       QStringLiteral("Archiwum"),
+                                    QStringLiteral("Alerty"),        QStringLiteral("NBP"),
+                                    QStringLiteral("Ustawienia"),    QStringLiteral("Wydruk"),
+                                    QStringLiteral("PlikDanych"),    QStringLiteral("Aktualizacja"),
+                                    QStringLiteral("Prowizja"),      QStringLiteral("Pomoc")};
     return topics;
 }
 

@@ -81,6 +81,20 @@ QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& c
     return button;
 }
 
+ReportButtons MakeReportButtons(QWidget* parent, const QString& helpCaption) {
+    ReportButtons b;
+    b.exportList = DialogButton(parent, QStringLiteral("Button1"), QStringLiteral("&Eksportuj"));
+    b.print = DialogButton(parent, QStringLiteral("Button2"), QStringLiteral("&Drukuj"));
+    b.preview = DialogButton(parent, QStringLiteral("Button3"), QStringLiteral("P&odgląd"));
+    b.help = DialogButton(parent, QStringLiteral("Button4"), helpCaption);
+    b.close = DialogButton(parent, QStringLiteral("Button5"), QStringLiteral("&Zamknij"));
+    b.row = new QHBoxLayout; // owned by the layout that takes it
+    b.row->addStretch(1);
+    for (QPushButton* button : {b.exportList, b.print, b.preview, b.help, b.close})
+        b.row->addWidget(button);
+    return b;
+}
+
 QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIcon& picture,
                          QPushButton* button1, QPushButton* button2, QPushButton* button3) {
     auto* outer = new QVBoxLayout(dialog);

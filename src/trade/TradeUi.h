@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QIcon;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +44,18 @@ void MarkField(QLineEdit* field, const QString& hint);
 // A dialog button that Enter does not press on its own.
 QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& caption);
 
+// The buttons of a report window, "&Eksportuj", "&Drukuj", "P&odgląd", the help (its caption
+// given, for its Alt letter) and "&Zamknij" as Button1 .. Button5, in a row aligned right.
+struct ReportButtons {
+    QPushButton* exportList = nullptr;
+    QPushButton* print = nullptr;
+    QPushButton* preview = nullptr;
+    QPushButton* help = nullptr;
+    QPushButton* close = nullptr;
+    QHBoxLayout* row = nullptr; // for the window's layout to take
+};
+ReportButtons MakeReportButtons(QWidget* parent, const QString& helpCaption);
+
 // The common frame of the dialogs: a group box with labelled fields (returned grid), a 48x48
 // picture at its right and the three buttons below (a null button is left out).
 QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIcon& picture,
@@ -50,6 +63,5 @@ QGridLayout* DialogFrame(QWidget* dialog, const QString& groupCaption, const QIc
 
 // Fixes a dialog at the size its contents ask for; called once the contents are in place.
 void FixSize(QWidget* dialog);
-
 
 } // namespace trade

@@ -7,6 +7,7 @@
 #include "chart/Chart.h"
 #include "data/DataBase.h"
 #include "feed/UpdateCheck.h"
+#include "history/PerformanceWindow.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "ui/FormBackups.h"
@@ -228,6 +229,21 @@ TEST_F(MainCommands, ChartsOpenForTheSelectedCompanyIndexAndLot) {
     ASSERT_EQ(charts().size(), 3);
     for (TFormChart* chart : charts())
         chart->close();
+}
+
+TEST_F(MainCommands, TheTransactionsMenuOpensThePortfolioResults) {
+    MarketServer server;
+    ASSERT_TRUE(server.started());
+    open();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* results = qobject_cast<TFormPerformance*>(QApplication::activeModalWidget())) {
+            shown = results->windowTitle();
+            results->close();
+        }
+    });
+    form->action(QStringLiteral("Wynikiportfela1"))->trigger();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Wyniki portfela"))) << shown.toStdString();
 }
 
 TEST_F(MainCommands, TheTipOfTheDayShowsAtTheFirstActivationWithoutHoldingTheProgramUp) {

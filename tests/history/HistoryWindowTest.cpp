@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/DataBase.h"
+#include "history/PerformanceWindow.h"
 #include "history/Transactions.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
@@ -110,6 +111,19 @@ TEST_P(HistoryWindow, ListsSumsAndTabs) {
     form->ListView1->setCurrentItem(form->ListView1->topLevelItem(0));
     EXPECT_TRUE(form->SpeedButton1->isEnabled());
     EXPECT_FALSE(form->ToolButton4->isEnabled()); // no editing of a completed investment
+}
+
+TEST_P(HistoryWindow, WynikiOpensThePortfolioResults) {
+    auto form = open();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* results = qobject_cast<TFormPerformance*>(QApplication::activeModalWidget())) {
+            shown = results->windowTitle();
+            results->close();
+        }
+    });
+    form->ToolButton7->click();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Wyniki portfela"))) << shown.toStdString();
 }
 
 TEST_P(HistoryWindow, DeleteKeyDeletesCharacterKeysDoNothing) {

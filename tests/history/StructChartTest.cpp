@@ -3,6 +3,7 @@
 // at them before committing).
 #include "history/StructChart.h"
 #include "TestSupport.h"
+#include "WidgetSupport.h"
 #include "print/PrintSurfaces.h"
 
 #include <QDir>
@@ -49,25 +50,7 @@ TStructure Wide() {
 }
 
 void ExpectGolden(const QImage& rendered, const QString& name) {
-    const QString path = QStringLiteral(STRUCT_GOLDEN_DIR "/") + name + QStringLiteral(".png");
-    if (qEnvironmentVariableIntValue("TARVELIO_UPDATE_GOLDEN") == 1) {
-        QDir().mkpath(QStringLiteral(STRUCT_GOLDEN_DIR));
-        ASSERT_TRUE(rendered.save(path)) << path.toStdString();
-        return;
-    }
-    QImage golden(path);
-    ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    const QImage actual = rendered.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size());
-    int differing = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if (actual.pixel(x, y) != golden.pixel(x, y) && differing++ == 0)
-                first = QPoint(x, y);
-    EXPECT_EQ(differing, 0) << name.toStdString() << ": first difference at " << first.x() << ","
-                            << first.y();
+    testing_support::ExpectGolden(rendered, QStringLiteral(STRUCT_GOLDEN_DIR), name);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -57,6 +58,28 @@ void ClickAndWait(QAbstractButton* button, QSignalSpy& spy) {
     const int before = int(spy.count());
     QTest::mouseClick(button, Qt::LeftButton);
     WaitForSignals(spy, before + 1);
+}
+
+void ExpectGolden(const QImage& rendered, const QString& folder, const QString& name) {
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (qEnvironmentVariableIntValue("TARVELIO_UPDATE_GOLDEN") == 1) {
+        QDir().mkpath(folder);
+        ASSERT_TRUE(rendered.save(path)) << path.toStdString();
+        return;
+    }
+    QImage golden(path);
+    ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    const QImage actual = rendered.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(golden.size(), actual.size());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != golden.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << name.toStdString() << ": first difference at " << first.x() << ","
+                            << first.y();
 }
 
 } // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QLineEdit>
 
 class QAbstractButton;
@@ -29,6 +30,11 @@ void ClickHeader(const QTreeView* list, int column);
 void WaitForSignals(QSignalSpy& spy, int count);
 // Clicks a button and waits for the one more signal the spy watches.
 void ClickAndWait(QAbstractButton* button, QSignalSpy& spy);
+
+// Compares an image with the golden PNG folder/name.png pixel by pixel (a failure names the
+// first differing pixel); with TARVELIO_UPDATE_GOLDEN=1 writes the image there instead (look at
+// it before committing it).
+void ExpectGolden(const QImage& rendered, const QString& folder, const QString& name);
 
 } // namespace testing_support
 
