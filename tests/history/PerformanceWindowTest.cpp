@@ -232,7 +232,8 @@ TEST_F(PerformanceRecords, WindowShowsTheFiguresAndCancels) {
     EXPECT_TRUE(r.withoutPrices.isEmpty());
     // The figures list what the result holds, in the user's format.
     ASSERT_GE(form.ListView->topLevelItemCount(), 13);
-    EXPECT_EQ(form.ListView->topLevelItem(0)->text(1), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(form.ListView->topLevelItem(0)->text(1),
+              QLocale().toString(QDate(2024, 1, 2), QLocale::ShortFormat));
     EXPECT_EQ(form.ListView->topLevelItem(2)->text(0), QStringLiteral("Wartość początkowa"));
     EXPECT_EQ(form.ListView->topLevelItem(2)->text(1), platform::FormatZloty(10000));
     EXPECT_EQ(form.ListView->topLevelItem(4)->text(1),
