@@ -10,6 +10,7 @@
 #include "history/Pit38Window.h"
 #include "history/Struct.h"
 #include "history/Transactions.h"
+#include "platform/TradingCalendar.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/Http.h"
@@ -968,7 +969,7 @@ void TFormMain::showList(bool indexList) {
 }
 
 void TFormMain::SprawdzSesje() {
-    const bool open = views::SessionOpen(platform::Now());
+    const bool open = platform::SessionOpen(platform::Now());
     L_Sesja->setText(views::SessionText(open));
     ImageOpen->setVisible(open);
     ImageClose->setVisible(!open);
@@ -1376,7 +1377,7 @@ std::optional<trade::SelectedQuote> TFormMain::SelectedQuote() const {
     row.price = trade::ParsePrice(cells[views::CLastPrice]);
     row.index = trade::ViewName(views::Caption(Index));
     row.quoteTime = cells[feed::QTime];
-    row.sessionOpen = views::SessionOpen(platform::Now());
+    row.sessionOpen = platform::SessionOpen(platform::Now());
     if (!cells[views::CId].isEmpty()) {
         row.lot = cells[views::CId];
         row.wallet = cells[views::CWallet];

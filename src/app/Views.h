@@ -155,9 +155,7 @@ StatusTexts CompanyStatus(int tabIndex, const WalletChoice& choice, double capit
                           double profit);
 StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value, double profit);
 
-// The trading session: closed on Saturdays, Sundays, the exchange holidays (one calendar for
-// every year) and outside 09:00-16:59.
-bool SessionOpen(const QDateTime& moment);
+// The trading session: platform::SessionOpen.
 QString SessionText(bool open);
 
 // What the selected row of the company list allows.
