@@ -3,7 +3,7 @@
 #include "data/DataBase.h"
 #include "platform/Numbers.h"
 #include "platform/TradingCalendar.h"
-#include "trade/Editing.h"
+#include "trade/TradeEntry.h"
 #include "trade/Trading.h"
 
 #include <QLocale>
@@ -13,8 +13,6 @@
 namespace orders {
 
 namespace {
-
-constexpr Grosze GroszePerZloty = 100;
 
 Grosze ToPriceGrosze(double price) {
     return commission::ToGrosze(price);
