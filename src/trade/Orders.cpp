@@ -449,6 +449,10 @@ std::vector<Event> Check(TDataBase& db, const Observations& prices, const Rule& 
             continue;
         changed = true;
         // The trade joins the check's commit; a refused one changes no table, only the order.
+        // The trade sees the orders as this check left them so far: what earlier executions
+        // spent is no longer held back twice.
+        if (!Save(db, all))
+            return {};
         const QString why = Execute(db, o, *at, rule, now);
         o.closed = nowMs;
         o.reserved = 0;
