@@ -97,6 +97,7 @@ public:
     void TrayIconClick();
     void SpeedButton20Click();       // transaction history
     void Pit381Click();              // the yearly PIT-38 summary
+    void ZleceniaClick();            // the orders window
     void Ustawienia1Click();         // settings
     void Poradadnia1Click();         // tip of the day
     void L_SesjaClick();             // days without sessions

@@ -98,6 +98,10 @@ QString SideText(Side side) {
     return side == Side::Buy ? QStringLiteral("Kupno") : QStringLiteral("Sprzedaż");
 }
 
+QDate LastDayOf(const TOrder& order) {
+    return DayOf(order.lastDay);
+}
+
 std::vector<TOrder> All(const TDataBase& db) {
     // The database accepts only well-formed bytes, so this always decodes.
     return orderfile::Decode(db.OrdersBytes()).value_or(std::vector<TOrder>{});

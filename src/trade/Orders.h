@@ -42,6 +42,9 @@ QString SideText(Side side);
 std::vector<TOrder> All(const TDataBase& db);
 std::optional<TOrder> Find(const TDataBase& db, quint32 number);
 
+// The last day an order is valid.
+QDate LastDayOf(const TOrder& order);
+
 // What active purchase orders of a portfolio hold back from its funds, and active sale orders
 // from a lot; `except` leaves one order out (the one being executed or changed).
 Grosze ReservedFunds(const TDataBase& db, const QString& wallet, quint32 except = 0);
