@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -216,11 +217,11 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
     Tabs->addTab(ListLog, QStringLiteral("D&ziennik"));
 
     const auto makeButton = [this](const QString& name, const QString& caption,
-                                   pictures::Tool tool) {
+                                   const QIcon& icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(name);
         button->setText(caption);
-        button->setIcon(pictures::ToolIcon(tool));
+        button->setIcon(icon);
         button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
@@ -228,15 +229,16 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
         return button;
     };
     ButtonAnuluj = makeButton(QStringLiteral("ButtonAnuluj"), QStringLiteral("A&nuluj zlecenie"),
-                              pictures::Tool::DeleteWallet);
+                              style()->standardIcon(QStyle::SP_DialogCancelButton));
     ButtonZmien = makeButton(QStringLiteral("ButtonZmien"), QStringLiteral("Z&mień..."),
-                             pictures::Tool::EditTransaction);
+                             pictures::ToolIcon(pictures::Tool::EditTransaction));
     ToolButton1 = makeButton(QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
-                             pictures::Tool::History);
-    ToolButton2 = makeButton(QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
-                             pictures::Tool::History);
+                             style()->standardIcon(QStyle::SP_DialogSaveButton));
+    const QIcon print = QIcon::fromTheme(QStringLiteral("document-print"),
+                                         style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolButton2 = makeButton(QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"), print);
     ToolButton3 = makeButton(QStringLiteral("ToolButton3"), QStringLiteral("&Podgląd"),
-                             pictures::Tool::History);
+                             QIcon::fromTheme(QStringLiteral("document-print-preview"), print));
     ButtonZamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
     ButtonZamknij->setObjectName(QStringLiteral("ButtonZamknij"));
 
@@ -248,7 +250,7 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(Tabs);
-    resize(900, 420);
+    resize(1000, 440);
 
     connect(ButtonAnuluj, &QToolButton::clicked, this, &TFormOrders::CancelClick);
     connect(ButtonZmien, &QToolButton::clicked, this, &TFormOrders::ModifyClick);
@@ -294,6 +296,8 @@ void TFormOrders::Refresh() {
             items << item;
         }
         list->replaceRows(items, reselect);
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->resizeColumnToContents(c);
     };
     fill(ListActive, orderlist::ActiveRows(all), keep);
     fill(ListHistory, orderlist::HistoryRows(all, now), 0);

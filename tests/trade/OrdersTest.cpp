@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 #include "data/DataBase.h"
+#include "data/DataSwap.h"
+#include "data/EventLog.h"
 #include "data/OrderFile.h"
 #include "trade/Orders.h"
 #include "trade/Trading.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -376,6 +380,66 @@ TEST(OrderFile, AnExecutionIsOneCommitOfTheRecordFilesAndTheOrders) {
     EXPECT_EQ(orders::Find(again, n)->state, State::Executed);
     EXPECT_EQ(again.GetCount(), 2);
     EXPECT_DOUBLE_EQ(again.GetWallet(1).Capital, 9975 - 4812.0);
+}
+
+// ---- the data file and the log ------------------------------------------------------------
+
+TEST(OrderFile, TheDataFileCarriesOrdersAndAnOldOneImportsWithout) {
+    Market m;
+    m.Place(m.Request(Kind::Limit, Side::Buy, 40, 0));
+    const QByteArray orders = m.db->OrdersBytes();
+    m.db.reset();
+    const QString bt = m.dir.filePath(QStringLiteral("kopia.bt"));
+    ASSERT_TRUE(TDataSwap(bt).ExportData(m.dir.path()));
+    const TDataSwap::Unpacked unpacked = TDataSwap(bt).Read();
+    ASSERT_EQ(unpacked.check, TDataSwap::Check::Ok);
+    EXPECT_EQ(unpacked.content.orders, orders);
+    // The file without its orders section is the file as it was made before orders existed.
+    TDataSwap::Content old = unpacked.content;
+    old.orders.clear();
+    const QByteArray oldFile = TDataSwap::Pack(old);
+    EXPECT_EQ(TDataSwap::Pack(unpacked.content).left(oldFile.size()), oldFile);
+    EXPECT_EQ(TDataSwap::Unpack(oldFile).check, TDataSwap::Check::Ok);
+    ASSERT_EQ(TDataSwap::Replace(old, m.dir.path()), TDataSwap::Written::Ok);
+    {
+        TDataBase db(m.dir.path());
+        EXPECT_TRUE(orders::All(db).empty());
+        EXPECT_DOUBLE_EQ(orders::AvailableFunds(db, 1), 9975);
+    }
+    EXPECT_FALSE(QFile::exists(m.dir.filePath(QString::fromLatin1(TDataBase::OrdersFile))));
+    // Imported again with them, the orders are back.
+    ASSERT_TRUE(TDataSwap(bt).ImportData(m.dir.path()));
+    TDataBase db(m.dir.path());
+    EXPECT_EQ(orders::All(db).size(), 1u);
+    // A damaged orders section refuses the whole file.
+    const QByteArray file = TDataSwap::Pack(unpacked.content);
+    for (const QByteArray& bad : {file.left(file.size() - 1), file + "x",
+                                  QByteArray(file).replace(oldFile.size(), 4, "ZLEX")})
+        EXPECT_EQ(TDataSwap::Unpack(bad).check, TDataSwap::Check::Damaged);
+}
+
+TEST(EventLog, KeepsNinetyDaysAndSkipsWhatDoesNotParse) {
+    QTemporaryDir dir;
+    const QDateTime now(Day, QTime(12, 0));
+    ASSERT_TRUE(eventlog::Append(dir.path(),
+                                 {{now.addDays(-91), QStringLiteral("Alert"), QStringLiteral("stary")},
+                                  {now.addDays(-89), QStringLiteral("Alert"), QStringLiteral("a\tb\nc")}},
+                                 now));
+    const QString path = dir.filePath(QString::fromLatin1(eventlog::FileName));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("zepsuta linia\n2026-13-45 10:00:00\tAlert\tzła data\n");
+    file.close();
+    ASSERT_TRUE(eventlog::Append(dir.path(), {{now, QStringLiteral("Zlecenie"), QStringLiteral("nowy")}},
+                                 now));
+    const std::vector<eventlog::Entry> entries = eventlog::Read(dir.path());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, QStringLiteral("a b c")); // one line each
+    EXPECT_EQ(entries[1].kind, QStringLiteral("Zlecenie"));
+    // A log that is no regular file is not read.
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_TRUE(eventlog::Read(dir.path()).empty());
 }
 
 } // namespace
