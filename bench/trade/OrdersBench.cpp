@@ -35,8 +35,14 @@ struct Fixture {
         // Lots to sell from: one of 100 000 shares for every fifth company.
         TDataBase::Transaction lots(*db);
         for (int i = 0; i < Listed; i += 5) {
-            trade::PurchaseOrder p{1, Name(i), QStringLiteral("WIG"),
-                                   QStringLiteral("2026-12-01 10:00:00"), 50, 100000, 5000003, 3};
+            trade::PurchaseOrder p{1,
+                                   Name(i),
+                                   QStringLiteral("WIG"),
+                                   QStringLiteral("2026-12-01 10:00:00"),
+                                   50,
+                                   100000,
+                                   5000003,
+                                   3};
             trade::RecordPurchase(*db, p, db->GetWallet(1).Capital);
         }
         lots.Commit();

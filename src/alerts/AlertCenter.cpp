@@ -177,9 +177,8 @@ QStringList TAlertCenter::CheckOrders(const QStringList& pairs,
         return {};
     const QDateTime now = platform::Now();
     TDataBase& db = FState.DataBase();
-    const std::vector<orders::Event> events =
-        orders::Check(db, orders::FromPairs(pairs, FState.Companies()),
-                      {FState.Tax(), FState.MinTax()}, now);
+    const std::vector<orders::Event> events = orders::Check(
+        db, orders::FromPairs(pairs, FState.Companies()), {FState.Tax(), FState.MinTax()}, now);
     std::vector<eventlog::Entry> log;
     for (const alerts::Notice& notice : notices)
         log.push_back({now, QStringLiteral("Alert"), alerts::NoticeText(notice)});

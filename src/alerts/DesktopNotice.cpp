@@ -23,17 +23,17 @@ bool TDesktopNotice::Show(const QString& text) {
         !bus.interface()->isServiceRegistered(ServiceName()).value())
         return false;
     if (!FConnected)
-        FConnected = bus.connect(ServiceName(), Path, ServiceName(),
-                                 QStringLiteral("ActionInvoked"), this,
-                                 SLOT(ActionInvoked(uint, QString)));
+        FConnected =
+            bus.connect(ServiceName(), Path, ServiceName(), QStringLiteral("ActionInvoked"), this,
+                        SLOT(ActionInvoked(uint, QString)));
     QDBusInterface service(ServiceName(), Path, ServiceName(), bus);
     service.setTimeout(CallTimeoutMs);
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tarvelio"));
-    const QDBusReply<uint> reply = service.call(
-        QStringLiteral("Notify"), QStringLiteral("Brenvo Tarvelio"), uint(0),
-        QStringLiteral("tarvelio"), QStringLiteral("Brenvo Tarvelio"), text,
-        QStringList{ShowAction(), QStringLiteral("Pokaż")}, hints, ShownMs);
+    const QDBusReply<uint> reply =
+        service.call(QStringLiteral("Notify"), QStringLiteral("Brenvo Tarvelio"), uint(0),
+                     QStringLiteral("tarvelio"), QStringLiteral("Brenvo Tarvelio"), text,
+                     QStringList{ShowAction(), QStringLiteral("Pokaż")}, hints, ShownMs);
     if (!reply.isValid())
         return false;
     FSent << reply.value();

@@ -114,9 +114,8 @@ bool TDataBase::Transaction::Commit() {
     if (!FOuter || (FDb.FDirty == 0 && !FDb.FRemove))
         return true;
     // Files are removed only when everything is empty (a reset not followed by new records).
-    const bool remove =
-        FDb.FRemove && FDb.Data.empty() && FDb.DataTransaction.empty() && FDb.DataWallet.empty() &&
-        FDb.FOrders.isEmpty();
+    const bool remove = FDb.FRemove && FDb.Data.empty() && FDb.DataTransaction.empty() &&
+                        FDb.DataWallet.empty() && FDb.FOrders.isEmpty();
     const bool ok = !FDb.FReadOnly && FDb.WriteCommit(FDb.FDirty, remove);
     FDb.FLastSaveOk = ok;
     FDb.FDirty = 0;

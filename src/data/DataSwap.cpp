@@ -147,8 +147,8 @@ bool TDataSwap::ExportData(const QString& folder) const {
         *bytes = std::move(*read);
     }
     // The orders file is there only when there are orders.
-    const platform::ReadResult orders =
-        platform::ReadRegularFile(recordPath(folder, TDataBase::OrdersFile), orderfile::MaxFileSize);
+    const platform::ReadResult orders = platform::ReadRegularFile(
+        recordPath(folder, TDataBase::OrdersFile), orderfile::MaxFileSize);
     if (orders.status != platform::ReadStatus::Ok && orders.status != platform::ReadStatus::Missing)
         return false;
     content.orders = orders.bytes;

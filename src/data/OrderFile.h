@@ -52,10 +52,10 @@ struct TOrder {
     qint64 placed = 0;      // ms since the epoch
     qint32 lastDay = 0;     // yyyyMMdd: the last day the order is valid
     qint32 walletNumber = 0;
-    qint64 closed = 0;    // ms since the epoch; executed, cancelled, expired or refused
-    qint64 executed = 0;  // grosze per share it was executed at
-    qint64 seenLow = 0;   // lowest price seen since placed (0: none yet)
-    qint64 seenHigh = 0;  // highest price seen since placed
+    qint64 closed = 0;   // ms since the epoch; executed, cancelled, expired or refused
+    qint64 executed = 0; // grosze per share it was executed at
+    qint64 seenLow = 0;  // lowest price seen since placed (0: none yet)
+    qint64 seenHigh = 0; // highest price seen since placed
     QString company;
     QString index;
     QString lot;    // sales: the lot the shares come from

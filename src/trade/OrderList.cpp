@@ -27,8 +27,9 @@ QStringList CommonCells(const orders::TOrder& o) {
             orders::SideText(o.side),
             o.company,
             QString::number(o.shares),
-            o.kind == orders::Kind::Limit || o.kind == orders::Kind::StopLimit ? Price(o.limit)
-                                                                               : QStringLiteral("-"),
+            o.kind == orders::Kind::Limit || o.kind == orders::Kind::StopLimit
+                ? Price(o.limit)
+                : QStringLiteral("-"),
             o.kind == orders::Kind::Limit ? QStringLiteral("-") : Price(o.trigger),
             orders::ValidityText(o),
             state};
@@ -37,21 +38,33 @@ QStringList CommonCells(const orders::TOrder& o) {
 } // namespace
 
 QStringList ActiveCaptions() {
-    return {QStringLiteral("Nr"),           QStringLiteral("Rodzaj"),
-            QStringLiteral("Kupno/sprzedaż"), QStringLiteral("Spółka"),
-            QStringLiteral("Ilość"),        QStringLiteral("Limit [zł]"),
-            QStringLiteral("Cena aktywacji [zł]"), QStringLiteral("Ważność"),
-            QStringLiteral("Stan"),         QStringLiteral("Zarezerwowano [zł]"),
-            QStringLiteral("Portfel"),      QStringLiteral("Złożone")};
+    return {QStringLiteral("Nr"),
+            QStringLiteral("Rodzaj"),
+            QStringLiteral("Kupno/sprzedaż"),
+            QStringLiteral("Spółka"),
+            QStringLiteral("Ilość"),
+            QStringLiteral("Limit [zł]"),
+            QStringLiteral("Cena aktywacji [zł]"),
+            QStringLiteral("Ważność"),
+            QStringLiteral("Stan"),
+            QStringLiteral("Zarezerwowano [zł]"),
+            QStringLiteral("Portfel"),
+            QStringLiteral("Złożone")};
 }
 
 QStringList HistoryCaptions() {
-    return {QStringLiteral("Nr"),           QStringLiteral("Rodzaj"),
-            QStringLiteral("Kupno/sprzedaż"), QStringLiteral("Spółka"),
-            QStringLiteral("Ilość"),        QStringLiteral("Limit [zł]"),
-            QStringLiteral("Cena aktywacji [zł]"), QStringLiteral("Ważność"),
-            QStringLiteral("Stan"),         QStringLiteral("Cena wykonania [zł]"),
-            QStringLiteral("Portfel"),      QStringLiteral("Zamknięte")};
+    return {QStringLiteral("Nr"),
+            QStringLiteral("Rodzaj"),
+            QStringLiteral("Kupno/sprzedaż"),
+            QStringLiteral("Spółka"),
+            QStringLiteral("Ilość"),
+            QStringLiteral("Limit [zł]"),
+            QStringLiteral("Cena aktywacji [zł]"),
+            QStringLiteral("Ważność"),
+            QStringLiteral("Stan"),
+            QStringLiteral("Cena wykonania [zł]"),
+            QStringLiteral("Portfel"),
+            QStringLiteral("Zamknięte")};
 }
 
 QStringList LogCaptions() {
@@ -64,8 +77,8 @@ QList<TListRow> ActiveRows(const std::vector<orders::TOrder>& all) {
         if (o.state != orders::State::Active)
             continue;
         QStringList cells = CommonCells(o);
-        cells << (o.side == orders::Side::Buy ? Price(o.reserved) : QStringLiteral("-"))
-              << o.wallet << Moment(o.placed);
+        cells << (o.side == orders::Side::Buy ? Price(o.reserved) : QStringLiteral("-")) << o.wallet
+              << Moment(o.placed);
         rows.push_back({cells, -1});
     }
     return rows;
@@ -94,9 +107,9 @@ QList<TListRow> LogRows(const std::vector<eventlog::Entry>& entries, const QDate
     const QDateTime from = now.addDays(-eventlog::KeptDays);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (it->when >= from)
-            rows.push_back({{it->when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), it->kind,
-                             it->text},
-                            -1});
+            rows.push_back(
+                {{it->when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), it->kind, it->text},
+                 -1});
     return rows;
 }
 

@@ -71,7 +71,8 @@ QString ValidityText(const TOrder& order) {
     case Validity::Session:
         return QStringLiteral("do końca sesji");
     case Validity::Date:
-        return QStringLiteral("do dnia ") + DayOf(order.lastDay).toString(QStringLiteral("dd.MM.yyyy"));
+        return QStringLiteral("do dnia ") +
+               DayOf(order.lastDay).toString(QStringLiteral("dd.MM.yyyy"));
     case Validity::UntilCancelled:
         return QStringLiteral("do odwołania");
     }
@@ -403,8 +404,8 @@ std::vector<Event> Check(TDataBase& db, const Observations& prices, const Rule& 
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const int today = DayNumber(now.date());
     const bool open = platform::SessionOpen(now);
-    const bool sessionOver = now.time().hour() >= platform::SessionEndHour ||
-                             !platform::IsExchangeWorkday(now.date());
+    const bool sessionOver =
+        now.time().hour() >= platform::SessionEndHour || !platform::IsExchangeWorkday(now.date());
     const qint64 sessionStart =
         QDateTime(now.date(), QTime(platform::SessionStartHour, 0)).toMSecsSinceEpoch();
     const qint64 keepFrom = now.addDays(-HistoryDays).toMSecsSinceEpoch();
@@ -463,9 +464,10 @@ std::vector<Event> Check(TDataBase& db, const Observations& prices, const Rule& 
         if (why.isEmpty()) {
             o.state = State::Executed;
             o.executed = *at;
-            events.push_back({Event::Type::Executed, o,
-                              OrderName(o) + QStringLiteral(" wykonano po %1 zł.")
-                                                 .arg(platform::FormatFixed(Zloty(*at)))});
+            events.push_back(
+                {Event::Type::Executed, o,
+                 OrderName(o) +
+                     QStringLiteral(" wykonano po %1 zł.").arg(platform::FormatFixed(Zloty(*at)))});
         } else {
             o.state = State::Refused;
             o.transaction.clear();

@@ -66,7 +66,7 @@ struct Request {
     Kind kind = Kind::Limit;
     Side side = Side::Buy;
     Validity validity = Validity::Session;
-    QDate lastDay; // Validity::Date
+    QDate lastDay;  // Validity::Date
     int wallet = 0; // purchases: portfolio number
     QString company;
     QString index;

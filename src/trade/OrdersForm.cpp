@@ -71,7 +71,8 @@ TFormOrder::TFormOrder(ProgramState& state, const orders::Request& request, quin
     for (orders::Kind kind : KindsFor(request.side))
         ComboBoxRodzaj->addItem(orders::KindText(kind), int(kind));
     ComboBoxRodzaj->setCurrentIndex(std::max(0, ComboBoxRodzaj->findData(int(request.kind))));
-    EditIlosc = new QLineEdit(request.shares > 0 ? QString::number(request.shares) : QString(), this);
+    EditIlosc =
+        new QLineEdit(request.shares > 0 ? QString::number(request.shares) : QString(), this);
     EditIlosc->setObjectName(QStringLiteral("EditIlosc"));
     EditLimit = new QLineEdit(PriceText(request.limit), this);
     EditLimit->setObjectName(QStringLiteral("EditLimit"));
@@ -82,8 +83,7 @@ TFormOrder::TFormOrder(ProgramState& state, const orders::Request& request, quin
     ComboBoxWaznosc->addItem(QStringLiteral("do końca sesji"), int(orders::Validity::Session));
     ComboBoxWaznosc->addItem(QStringLiteral("do dnia …"), int(orders::Validity::Date));
     ComboBoxWaznosc->addItem(QStringLiteral("do odwołania"), int(orders::Validity::UntilCancelled));
-    ComboBoxWaznosc->setCurrentIndex(
-        std::max(0, ComboBoxWaznosc->findData(int(request.validity))));
+    ComboBoxWaznosc->setCurrentIndex(std::max(0, ComboBoxWaznosc->findData(int(request.validity))));
     DateWaznosc = new QDateEdit(this);
     DateWaznosc->setObjectName(QStringLiteral("DateWaznosc"));
     DateWaznosc->setCalendarPopup(true);
@@ -97,17 +97,15 @@ TFormOrder::TFormOrder(ProgramState& state, const orders::Request& request, quin
                                   number ? QStringLiteral("&Zmień zlecenie")
                                          : QStringLiteral("&Złóż zlecenie"));
     Button2 = trade::DialogButton(this, QStringLiteral("Button2"), QStringLiteral("&Anuluj"));
-    QGridLayout* grid = trade::DialogFrame(
-        this, QStringLiteral("Parametry zlecenia"),
-        pictures::ToolIcon(request.side == orders::Side::Buy ? pictures::Tool::Buy
-                                                             : pictures::Tool::Sell),
-        Button1, Button2, nullptr);
-    const std::pair<const char*, QWidget*> rows[] = {{"Rodzaj zlecenia", ComboBoxRodzaj},
-                                                     {"Ilość akcji", EditIlosc},
-                                                     {"Limit ceny [zł]", EditLimit},
-                                                     {"Cena aktywacji [zł]", EditAktywacja},
-                                                     {"Ważność", ComboBoxWaznosc},
-                                                     {"Ważne do dnia", DateWaznosc}};
+    QGridLayout* grid = trade::DialogFrame(this, QStringLiteral("Parametry zlecenia"),
+                                           pictures::ToolIcon(request.side == orders::Side::Buy
+                                                                  ? pictures::Tool::Buy
+                                                                  : pictures::Tool::Sell),
+                                           Button1, Button2, nullptr);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Rodzaj zlecenia", ComboBoxRodzaj}, {"Ilość akcji", EditIlosc},
+        {"Limit ceny [zł]", EditLimit},      {"Cena aktywacji [zł]", EditAktywacja},
+        {"Ważność", ComboBoxWaznosc},        {"Ważne do dnia", DateWaznosc}};
     int row = 0;
     for (const auto& [caption, field] : rows) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
@@ -156,8 +154,7 @@ void TFormOrder::FieldsChanged() {
     const orders::Kind kind = orders::Kind(ComboBoxRodzaj->currentData().toInt());
     EditLimit->setEnabled(kind == orders::Kind::Limit || kind == orders::Kind::StopLimit);
     EditAktywacja->setEnabled(kind != orders::Kind::Limit);
-    DateWaznosc->setEnabled(ComboBoxWaznosc->currentData().toInt() ==
-                            int(orders::Validity::Date));
+    DateWaznosc->setEnabled(ComboBoxWaznosc->currentData().toInt() == int(orders::Validity::Date));
     const std::optional<orders::Request> typed = Typed();
     Button1->setEnabled(bool(typed));
     const TDataBase& db = FState.DataBase();
@@ -165,8 +162,7 @@ void TFormOrder::FieldsChanged() {
         const double available = orders::AvailableFunds(db, FRequest.wallet, FNumber);
         QString text = QStringLiteral("Dostępne środki: %1").arg(platform::FormatZloty(available));
         if (typed)
-            if (const auto reserve =
-                    orders::Reservation(*typed, {FState.Tax(), FState.MinTax()}))
+            if (const auto reserve = orders::Reservation(*typed, {FState.Tax(), FState.MinTax()}))
                 text += QStringLiteral("\nZlecenie zarezerwuje: %1")
                             .arg(platform::FormatZloty(commission::FromGrosze(*reserve)));
         LabelRezerwacja->setText(text);
@@ -191,13 +187,13 @@ void TFormOrder::Button1Click() {
         return;
     }
     FState.NotifyDataChanged();
-    platform::Announce(
-        QStringLiteral("Złożono zlecenie nr %1: %2").arg(placed.number).arg(orders::KindText(typed->kind)));
+    platform::Announce(QStringLiteral("Złożono zlecenie nr %1: %2")
+                           .arg(placed.number)
+                           .arg(orders::KindText(typed->kind)));
     accept();
 }
 
-TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
-    : TFormBase(parent), FState(state) {
+TFormOrders::TFormOrders(ProgramState& state, QWidget* parent) : TFormBase(parent), FState(state) {
     setObjectName(QStringLiteral("FormOrders"));
     setWindowTitle(QStringLiteral("Zlecenia"));
     Tabs = new QTabWidget(this);
@@ -216,8 +212,7 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
     Tabs->addTab(ListHistory, QStringLiteral("&Historia (90 dni)"));
     Tabs->addTab(ListLog, QStringLiteral("D&ziennik"));
 
-    const auto makeButton = [this](const QString& name, const QString& caption,
-                                   const QIcon& icon) {
+    const auto makeButton = [this](const QString& name, const QString& caption, const QIcon& icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(name);
         button->setText(caption);
@@ -254,9 +249,10 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
 
     connect(ButtonAnuluj, &QToolButton::clicked, this, &TFormOrders::CancelClick);
     connect(ButtonZmien, &QToolButton::clicked, this, &TFormOrders::ModifyClick);
-    connect(ToolButton1, &QToolButton::clicked, this,
-            [this] { Eksport(Shown(), windowTitle() + QStringLiteral(" - ") +
-                                          Tabs->tabText(Tabs->currentIndex()).remove('&')); });
+    connect(ToolButton1, &QToolButton::clicked, this, [this] {
+        Eksport(Shown(), windowTitle() + QStringLiteral(" - ") +
+                             Tabs->tabText(Tabs->currentIndex()).remove('&'));
+    });
     connect(ToolButton2, &QToolButton::clicked, this,
             [this] { Wydruk(this, Shown(), windowTitle()); });
     connect(ToolButton3, &QToolButton::clicked, this,
@@ -269,7 +265,7 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent)
 }
 
 TListView* TFormOrders::Shown() const {
-    return Tabs->currentIndex() == 0 ? ListActive
+    return Tabs->currentIndex() == 0   ? ListActive
            : Tabs->currentIndex() == 1 ? ListHistory
                                        : ListLog;
 }

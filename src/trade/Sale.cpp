@@ -32,11 +32,10 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
     QGridLayout* grid =
         trade::DialogFrame(this, QStringLiteral("Parametry sprzedaży"),
                            pictures::ToolIcon(pictures::Tool::Sell), Button1, Button2, Button3);
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Rodzaj zlecenia", ComboBoxRodzaj},
-        {"Ilość akcji", Edit},
-        {"Wysokość prowizji [zł]", Edit1},
-        {"Kwota do wypłaty [zł]", Edit2}};
+    const std::pair<const char*, QWidget*> rows[] = {{"Rodzaj zlecenia", ComboBoxRodzaj},
+                                                     {"Ilość akcji", Edit},
+                                                     {"Wysokość prowizji [zł]", Edit1},
+                                                     {"Kwota do wypłaty [zł]", Edit2}};
     int row = 0;
     // The price the dialog uses and the time of that quote, above the fields.
     LabelKurs = new QLabel(this);
@@ -77,8 +76,8 @@ void TFormSale::FormShow() {
     LabelKurs->setText(trade::QuoteLineText(FRow));
     // Shares held back by sale orders cannot be sold again.
     if (FRow.held && !FRow.lot.isEmpty())
-        FRow.held = int(std::min<long long>(
-            *FRow.held, orders::AvailableShares(FState.DataBase(), FRow.lot)));
+        FRow.held = int(
+            std::min<long long>(*FRow.held, orders::AvailableShares(FState.DataBase(), FRow.lot)));
     {
         const QSignalBlocker block(Edit);
         Edit->setText(FRow.held ? QString::number(*FRow.held) : QString());

@@ -88,10 +88,9 @@ std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, 
         return std::nullopt;
     const TWallet wallet = db.GetWallet(order.wallet);
     const commission::Grosze reserved = orders::ReservedFunds(db, wallet.Name, order.order);
-    if (!commission::Covers(reserved == 0 ? funds
-                                          : commission::FromGrosze(commission::ToGrosze(funds) -
-                                                                   reserved),
-                            order.amount))
+    if (!commission::Covers(
+            reserved == 0 ? funds : commission::FromGrosze(commission::ToGrosze(funds) - reserved),
+            order.amount))
         return std::nullopt;
     // The lot, its purchase and the lower funds are one commit: all on disk or none.
     TDataBase::Transaction trade(db);

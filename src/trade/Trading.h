@@ -46,8 +46,9 @@ struct PurchaseOrder {
 // exists, the count is at least 1, the price is one a market can have (one grosz at least, on
 // the tick grid: feed::IsPlausibleTradePrice) and the funds cover the amount.
 // Funds held back by the portfolio's active orders (orders::AvailableFunds) cannot be spent,
-// except the reservation of the order being executed. Returns the funds left. The lot, its purchase and the funds are written in one commit; when
-// that fails nothing changes, the user is told and nothing is returned.
+// except the reservation of the order being executed. Returns the funds left. The lot, its purchase
+// and the funds are written in one commit; when that fails nothing changes, the user is told and
+// nothing is returned.
 std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds);
 
 // What the status bar says after a trade: "Kupiono 50 akcji PKOBP za 4 505,24 zł",

@@ -2,8 +2,8 @@
 #include "FakeQuoteServer.h"
 #include "TestSupport.h"
 #include "feed/Feed.h"
-#include "platform/TradingCalendar.h"
 #include "platform/Numbers.h"
+#include "platform/TradingCalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -418,8 +418,10 @@ TEST_F(CommitTest, KilledMidTradeTheFilesStayInStep) {
 // Record-file content of an import: distinct bytes per table, so that a file from one import
 // beside one from the other is seen.
 TDataSwap::Content importContent(int lots, int transactions, int wallets, char fill) {
-    return {QByteArray(lots * TRecord::Size, fill), QByteArray(transactions * TRecord::Size, fill),
-            QByteArray(wallets * TWallet::Size, fill), {}};
+    return {QByteArray(lots * TRecord::Size, fill),
+            QByteArray(transactions * TRecord::Size, fill),
+            QByteArray(wallets * TWallet::Size, fill),
+            {}};
 }
 
 std::map<QString, QByteArray> folderContent(const CommitTest& test) {

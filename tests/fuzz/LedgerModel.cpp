@@ -429,9 +429,8 @@ bool Driver::PlaceSellOrder(int investment, int shares, Grosze limit) {
         orders::Place(*FDb, r, OrderRule(FRate, FMinimum), platform::Now());
     const bool real = placed.outcome == orders::Outcome::Ok;
     if (real && model)
-        FModel.orders.push_back(
-            {placed.number, false, inv.wallet, inv.company, investment, shares, limit, 0, 0, 0,
-             true});
+        FModel.orders.push_back({placed.number, false, inv.wallet, inv.company, investment, shares,
+                                 limit, 0, 0, 0, true});
     return Agree(QStringLiteral("zlecenie sprzedaży %1 akcji inwestycji %2 z limitem %3 gr")
                      .arg(shares)
                      .arg(investment)
@@ -469,9 +468,8 @@ void Driver::CheckOrders(Grosze price) {
             continue;
         o.active = false;
         const Grosze value = o.shares * o.limit;
-        const auto event = std::find_if(events.begin(), events.end(), [&](const auto& e) {
-            return e.order.number == o.number;
-        });
+        const auto event = std::find_if(events.begin(), events.end(),
+                                        [&](const auto& e) { return e.order.number == o.number; });
         const bool real = event != events.end() && event->type == orders::Event::Type::Executed;
         bool model = false;
         if (o.buy) {

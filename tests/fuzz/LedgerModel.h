@@ -93,7 +93,7 @@ private:
     struct Order {
         quint32 number = 0;
         bool buy = true;
-        QString wallet;      // purchases
+        QString wallet; // purchases
         QString company;
         int investment = -1; // sales
         long long shares = 0;

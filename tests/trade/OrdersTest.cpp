@@ -1,16 +1,16 @@
+#include "trade/Orders.h"
 #include "TestSupport.h"
 #include "data/DataBase.h"
 #include "data/DataSwap.h"
 #include "data/EventLog.h"
 #include "data/OrderFile.h"
-#include "trade/Orders.h"
 #include "trade/Trading.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 using testing_support::MessageRecorder;
@@ -39,8 +39,14 @@ struct Market {
     Market() {
         db.emplace(dir.path());
         EXPECT_TRUE(db->AddWallet(QStringLiteral("Portfel"), 20000));
-        trade::PurchaseOrder p{1, QStringLiteral("KGHM"), QStringLiteral("WIG20"),
-                               QStringLiteral("2026-12-01 10:00:00"), 50.0, 200, 10025.0, 25.0};
+        trade::PurchaseOrder p{1,
+                               QStringLiteral("KGHM"),
+                               QStringLiteral("WIG20"),
+                               QStringLiteral("2026-12-01 10:00:00"),
+                               50.0,
+                               200,
+                               10025.0,
+                               25.0};
         EXPECT_TRUE(trade::RecordPurchase(*db, p, 20000));
         lot = db->Get(0).ID;
     }
@@ -103,14 +109,32 @@ TEST(OrderExecution, EachKindAgainstPricePaths) {
         {"take profit crossed", Kind::TakeProfit, Side::Sell, 0, 55, {50, 56.2}, 1, 56.2},
         {"take profit touched", Kind::TakeProfit, Side::Sell, 0, 55, {50, 55}, 1, 55},
         {"take profit missed", Kind::TakeProfit, Side::Sell, 0, 55, {50, 54.99}, -1, 0},
-        {"stop limit sell: trigger then limit", Kind::StopLimit, Side::Sell, 44, 45, {50, 45},
-         1, 44},
-        {"stop limit sell: gap under the limit waits", Kind::StopLimit, Side::Sell, 44, 45,
-         {50, 40, 43, 44.5}, 3, 44},
+        {"stop limit sell: trigger then limit",
+         Kind::StopLimit,
+         Side::Sell,
+         44,
+         45,
+         {50, 45},
+         1,
+         44},
+        {"stop limit sell: gap under the limit waits",
+         Kind::StopLimit,
+         Side::Sell,
+         44,
+         45,
+         {50, 40, 43, 44.5},
+         3,
+         44},
         {"stop limit sell missed", Kind::StopLimit, Side::Sell, 44, 45, {50, 46}, -1, 0},
         {"stop limit buy", Kind::StopLimit, Side::Buy, 56, 55, {50, 55.5}, 1, 56},
-        {"stop limit buy gap over the limit waits", Kind::StopLimit, Side::Buy, 56, 55,
-         {50, 60}, -1, 0},
+        {"stop limit buy gap over the limit waits",
+         Kind::StopLimit,
+         Side::Buy,
+         56,
+         55,
+         {50, 60},
+         -1,
+         0},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,10 +195,10 @@ TEST(OrderExecution, OutsideTheSessionAndWithoutAnswersNothingExecutes) {
     const quint32 n = m.Place(r);
     const int transactions = m.db->GetTransactionCount();
     const QDateTime closed[] = {
-        At(8, 59, Day.addDays(1)),          // before the session
-        At(17, 0, Day.addDays(1)),          // after it
-        At(12, 0, QDate(2026, 12, 12)),     // Saturday
-        At(12, 0, QDate(2026, 12, 24)),     // an exchange holiday
+        At(8, 59, Day.addDays(1)),      // before the session
+        At(17, 0, Day.addDays(1)),      // after it
+        At(12, 0, QDate(2026, 12, 12)), // Saturday
+        At(12, 0, QDate(2026, 12, 24)), // an exchange holiday
     };
     for (const QDateTime& when : closed) {
         EXPECT_TRUE(m.Check(when, 40).empty()) << when.toString().toStdString();
@@ -226,8 +250,10 @@ TEST(OrderExecution, ValidityIsAtMostNinetyDays) {
     Market m;
     auto r = m.Request(Kind::Limit, Side::Buy, 40, 0);
     r.validity = Validity::Date;
-    for (const auto& [day, ok] : {std::pair{Day.addDays(90), true}, {Day.addDays(91), false},
-                                   {Day.addDays(-1), false}, {Day, true}}) {
+    for (const auto& [day, ok] : {std::pair{Day.addDays(90), true},
+                                  {Day.addDays(91), false},
+                                  {Day.addDays(-1), false},
+                                  {Day, true}}) {
         r.lastDay = day;
         EXPECT_EQ(orders::Place(*m.db, r, Rule, At(10, 0)).outcome == orders::Outcome::Ok, ok)
             << day.toString().toStdString();
@@ -251,8 +277,14 @@ TEST(OrderReservations, TwoOrdersCannotSpendTheSameFunds) {
     const orders::Placed second =
         orders::Place(*m.db, m.Request(Kind::Limit, Side::Buy, 50, 0, 20), Rule, At(10, 0));
     EXPECT_EQ(second.outcome, orders::Outcome::NoFunds);
-    trade::PurchaseOrder manual{1, QStringLiteral("PKOBP"), QStringLiteral("WIG20"),
-                                QStringLiteral("2026-12-09 10:01:00"), 50.0, 20, 1002.5, 2.5};
+    trade::PurchaseOrder manual{1,
+                                QStringLiteral("PKOBP"),
+                                QStringLiteral("WIG20"),
+                                QStringLiteral("2026-12-09 10:01:00"),
+                                50.0,
+                                20,
+                                1002.5,
+                                2.5};
     EXPECT_FALSE(trade::RecordPurchase(*m.db, manual, m.funds()));
     manual.shares = 18;
     manual.amount = 902.5;
@@ -282,12 +314,12 @@ TEST(OrderReservations, SaleOrdersHoldTheirShares) {
     Market m; // a lot of 200 shares
     m.Place(m.Request(Kind::StopLoss, Side::Sell, 0, 40, 150));
     EXPECT_EQ(orders::AvailableShares(*m.db, m.lot), 50);
-    EXPECT_EQ(orders::Place(*m.db, m.Request(Kind::TakeProfit, Side::Sell, 0, 60, 51), Rule,
-                            At(10, 0))
-                  .outcome,
-              orders::Outcome::NoShares);
+    EXPECT_EQ(
+        orders::Place(*m.db, m.Request(Kind::TakeProfit, Side::Sell, 0, 60, 51), Rule, At(10, 0))
+            .outcome,
+        orders::Outcome::NoShares);
     trade::SaleOrder manual{m.lot, QStringLiteral("KGHM"), QStringLiteral("Portfel"), 50, 51,
-                            2.5, 50 * 51 - 2.5};
+                            2.5,   50 * 51 - 2.5};
     EXPECT_FALSE(trade::RecordSale(*m.db, manual).recorded);
     manual.shares = 50;
     manual.payout = 2497.5;
@@ -340,17 +372,17 @@ TEST(OrderFile, RoundTripsAndRefusesDamage) {
         return b;
     };
     const QByteArray bad[] = {
-        bytes.left(bytes.size() - 1),                     // a record cut short
-        bytes + QByteArray(1, '\0'),                      // a byte after the last record
-        damaged(0, 'X'),                                  // magic
-        damaged(4, 2),                                    // version
-        damaged(12, 3),                                   // count beyond the records
-        damaged(orderfile::HeaderSize + 4, 9),            // kind
-        damaged(orderfile::HeaderSize + 7, 9),            // state
-        damaged(orderfile::HeaderSize + 8 + 3, char(0x80)), // negative shares
+        bytes.left(bytes.size() - 1),                        // a record cut short
+        bytes + QByteArray(1, '\0'),                         // a byte after the last record
+        damaged(0, 'X'),                                     // magic
+        damaged(4, 2),                                       // version
+        damaged(12, 3),                                      // count beyond the records
+        damaged(orderfile::HeaderSize + 4, 9),               // kind
+        damaged(orderfile::HeaderSize + 7, 9),               // state
+        damaged(orderfile::HeaderSize + 8 + 3, char(0x80)),  // negative shares
         damaged(orderfile::HeaderSize + 16 + 7, char(0x80)), // negative limit
-        damaged(orderfile::HeaderSize + 88, 30),          // a string longer than its field
-        damaged(orderfile::HeaderSize + 250, 1),          // the tail is not zero
+        damaged(orderfile::HeaderSize + 88, 30),             // a string longer than its field
+        damaged(orderfile::HeaderSize + 250, 1),             // the tail is not zero
     };
     for (const QByteArray& b : bad)
         EXPECT_FALSE(orderfile::WellFormed(b));
@@ -421,17 +453,18 @@ TEST(OrderFile, TheDataFileCarriesOrdersAndAnOldOneImportsWithout) {
 TEST(EventLog, KeepsNinetyDaysAndSkipsWhatDoesNotParse) {
     QTemporaryDir dir;
     const QDateTime now(Day, QTime(12, 0));
-    ASSERT_TRUE(eventlog::Append(dir.path(),
-                                 {{now.addDays(-91), QStringLiteral("Alert"), QStringLiteral("stary")},
-                                  {now.addDays(-89), QStringLiteral("Alert"), QStringLiteral("a\tb\nc")}},
-                                 now));
+    ASSERT_TRUE(
+        eventlog::Append(dir.path(),
+                         {{now.addDays(-91), QStringLiteral("Alert"), QStringLiteral("stary")},
+                          {now.addDays(-89), QStringLiteral("Alert"), QStringLiteral("a\tb\nc")}},
+                         now));
     const QString path = dir.filePath(QString::fromLatin1(eventlog::FileName));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("zepsuta linia\n2026-13-45 10:00:00\tAlert\tzła data\n");
     file.close();
-    ASSERT_TRUE(eventlog::Append(dir.path(), {{now, QStringLiteral("Zlecenie"), QStringLiteral("nowy")}},
-                                 now));
+    ASSERT_TRUE(eventlog::Append(dir.path(),
+                                 {{now, QStringLiteral("Zlecenie"), QStringLiteral("nowy")}}, now));
     const std::vector<eventlog::Entry> entries = eventlog::Read(dir.path());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, QStringLiteral("a b c")); // one line each
