@@ -173,7 +173,8 @@ void TAlertCenter::WyswietlAlert(const QStringList& pairs) {
 
 QStringList TAlertCenter::CheckOrders(const QStringList& pairs,
                                       const std::vector<alerts::Notice>& notices) {
-    if (!FState.loaded())
+    // A database that writes nothing runs no orders (nothing could be recorded).
+    if (!FState.loaded() || FState.DataBase().readOnly())
         return {};
     const QDateTime now = platform::Now();
     TDataBase& db = FState.DataBase();

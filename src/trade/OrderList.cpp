@@ -37,7 +37,10 @@ QStringList CommonCells(const orders::TOrder& o) {
 
 } // namespace
 
-QStringList ActiveCaptions() {
+namespace {
+
+// The columns both lists begin with (CommonCells).
+QStringList CommonCaptions() {
     return {QStringLiteral("Nr"),
             QStringLiteral("Rodzaj"),
             QStringLiteral("Kupno/sprzedaż"),
@@ -46,25 +49,19 @@ QStringList ActiveCaptions() {
             QStringLiteral("Limit [zł]"),
             QStringLiteral("Cena aktywacji [zł]"),
             QStringLiteral("Ważność"),
-            QStringLiteral("Stan"),
-            QStringLiteral("Zarezerwowano [zł]"),
-            QStringLiteral("Portfel"),
-            QStringLiteral("Złożone")};
+            QStringLiteral("Stan")};
+}
+
+} // namespace
+
+QStringList ActiveCaptions() {
+    return CommonCaptions() << QStringLiteral("Zarezerwowano [zł]") << QStringLiteral("Portfel")
+                            << QStringLiteral("Złożone");
 }
 
 QStringList HistoryCaptions() {
-    return {QStringLiteral("Nr"),
-            QStringLiteral("Rodzaj"),
-            QStringLiteral("Kupno/sprzedaż"),
-            QStringLiteral("Spółka"),
-            QStringLiteral("Ilość"),
-            QStringLiteral("Limit [zł]"),
-            QStringLiteral("Cena aktywacji [zł]"),
-            QStringLiteral("Ważność"),
-            QStringLiteral("Stan"),
-            QStringLiteral("Cena wykonania [zł]"),
-            QStringLiteral("Portfel"),
-            QStringLiteral("Zamknięte")};
+    return CommonCaptions() << QStringLiteral("Cena wykonania [zł]") << QStringLiteral("Portfel")
+                            << QStringLiteral("Zamknięte");
 }
 
 QStringList LogCaptions() {

@@ -378,6 +378,11 @@ QString Execute(TDataBase& db, TOrder& o, Grosze price, const Rule& rule, const 
         const auto cost = commission::SaleGrosze(o.shares, zloty, rule.tax, rule.minTax);
         if (!cost)
             return QStringLiteral("niepoprawna cena");
+        // A commission above the value sold may not overdraw the funds: refused here, before
+        // the sale changes anything within the check's commit.
+        const int wallet = trade::FindWallet(db, o.wallet);
+        if (wallet > 0 && commission::ToGrosze(db.GetWallet(wallet).Capital) + cost->amount < 0)
+            return QStringLiteral("brak środków na prowizję");
         trade::SaleOrder s;
         s.lot = o.lot;
         s.company = o.company;

@@ -11,6 +11,7 @@
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
+#include "ui/Dialogs.h"
 #include "ui/ListView.h"
 #include "ui/Pictures.h"
 
@@ -213,15 +214,7 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent) : TFormBase(paren
     Tabs->addTab(ListLog, QStringLiteral("D&ziennik"));
 
     const auto makeButton = [this](const QString& name, const QString& caption, const QIcon& icon) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setText(caption);
-        button->setIcon(icon);
-        button->setIconSize(QSize(24, 24));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setMinimumWidth(72);
-        return button;
+        return ui::ListButton(this, name, caption, icon, QString(), QSize(88, 56));
     };
     ButtonAnuluj = makeButton(QStringLiteral("ButtonAnuluj"), QStringLiteral("A&nuluj zlecenie"),
                               style()->standardIcon(QStyle::SP_DialogCancelButton));
