@@ -341,6 +341,21 @@ TEST(OrderReservations, AnExecutionTheFundsNoLongerAllowIsRefusedAndReleased) {
     EXPECT_EQ(orders::ReservedFunds(*m.db, QStringLiteral("Portfel")), 0);
 }
 
+TEST(OrderReservations, ASaleThatWouldOverdrawTheFundsIsRefusedWhole) {
+    Market m;
+    const quint32 n = m.Place(m.Request(Kind::StopLoss, Side::Sell, 0, 1.0, 1));
+    ASSERT_TRUE(m.db->UpdateWallet(1, QStringLiteral("Portfel"), 1.0));
+    const int transactions = m.db->GetTransactionCount();
+    // 1 share at 0,90 pays 0,90 - 2,50 commission: more than the 1,00 zł left.
+    const auto events = m.Check(At(10, 5), 0.9);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, orders::Event::Type::Refused);
+    EXPECT_EQ(m.Order(n).state, State::Refused);
+    EXPECT_EQ(m.db->GetTransactionCount(), transactions);
+    EXPECT_EQ(m.db->Get(0).NumberOf, 200);
+    EXPECT_DOUBLE_EQ(m.funds(), 1.0);
+}
+
 // ---- the orders file ------------------------------------------------------------------------
 
 TEST(OrderFile, RoundTripsAndRefusesDamage) {
