@@ -216,7 +216,7 @@ TFormOrders::TFormOrders(ProgramState& state, QWidget* parent) : TFormBase(paren
     const auto makeButton = [this](const QString& name, const QString& caption, const QIcon& icon) {
         return ui::ListButton(this, name, caption, icon, QString(), QSize(88, 56));
     };
-    ButtonAnuluj = makeButton(QStringLiteral("ButtonAnuluj"), QStringLiteral("A&nuluj zlecenie"),
+    ButtonAnuluj = makeButton(QStringLiteral("ButtonAnuluj"), QStringLiteral("A&nuluj"),
                               style()->standardIcon(QStyle::SP_DialogCancelButton));
     ButtonZmien = makeButton(QStringLiteral("ButtonZmien"), QStringLiteral("Z&mień..."),
                              pictures::ToolIcon(pictures::Tool::EditTransaction));

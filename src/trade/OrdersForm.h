@@ -66,7 +66,7 @@ public:
     TListView* ListActive = nullptr;
     TListView* ListHistory = nullptr;
     TListView* ListLog = nullptr;
-    QToolButton* ButtonAnuluj = nullptr;  // "A&nuluj zlecenie"
+    QToolButton* ButtonAnuluj = nullptr;  // "A&nuluj": cancels the selected order
     QToolButton* ButtonZmien = nullptr;   // "&Zmień..."
     QToolButton* ToolButton1 = nullptr;   // "&Eksportuj"
     QToolButton* ToolButton2 = nullptr;   // "&Drukuj"
