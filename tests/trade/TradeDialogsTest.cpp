@@ -810,6 +810,46 @@ TEST_P(TradeDialogs, TheOrdersWindowCancelsAnOrderAndShowsItClosed) {
     EXPECT_DOUBLE_EQ(state.Available(), 50000);
 }
 
+TEST_P(TradeDialogs, TheOrderDialogPlacesAndChangesAnOrderThroughTheLogic) {
+    setFunds(1, 1000);
+    orders::Request r;
+    r.wallet = 1;
+    r.company = QStringLiteral("KGHM");
+    r.index = QStringLiteral("WIG20");
+    r.shares = 5;
+    r.limit = 120; // the price of the row, as the purchase dialog proposes it
+    TFormOrder dlg(state, r, 0, nullptr);
+    dlg.show();
+    EXPECT_EQ(dlg.ComboBoxRodzaj->currentText(), QStringLiteral("Limit"));
+    EXPECT_FALSE(dlg.EditAktywacja->isEnabled()); // a limit order has no trigger
+    // 10 x 120,00 + 3,00 is more than the 1000 zł there are: refused with the reason.
+    type(dlg.EditIlosc, QStringLiteral("10"));
+    press(dlg.Button1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Brak dostępnych środków")));
+    EXPECT_TRUE(orders::All(db()).empty());
+    type(dlg.EditIlosc, QStringLiteral("8"));
+    type(dlg.EditLimit, num("99.50"));
+    press(dlg.Button1);
+    ASSERT_EQ(orders::All(db()).size(), 1u);
+    const orders::TOrder placed = orders::All(db())[0];
+    EXPECT_EQ(placed.shares, 8);
+    EXPECT_EQ(placed.limit, 9950);
+    EXPECT_EQ(placed.validity, orders::Validity::Session);
+    // Changed: its own reservation does not count against it.
+    r.shares = 8;
+    r.limit = 99.5;
+    TFormOrder change(state, r, placed.number, nullptr);
+    change.show();
+    type(change.EditLimit, num("100.00"));
+    change.ComboBoxWaznosc->setCurrentIndex(2);
+    press(change.Button1);
+    const orders::TOrder changed = orders::All(db())[0];
+    EXPECT_EQ(changed.number, placed.number);
+    EXPECT_EQ(changed.limit, 10000);
+    EXPECT_EQ(changed.validity, orders::Validity::UntilCancelled);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, TradeDialogs, ::testing::Values("pl_PL", "en_US"),
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
