@@ -326,34 +326,35 @@ TEST(OrderReservations, SaleOrdersHoldTheirShares) {
     EXPECT_TRUE(trade::RecordSale(*m.db, manual).recorded);
 }
 
-TEST(OrderReservations, AnExecutionTheFundsNoLongerAllowIsRefusedAndReleased) {
-    Market m;
-    const quint32 n = m.Place(m.Request(Kind::Limit, Side::Buy, 50, 0, 100));
-    // The user set the portfolio's funds lower meanwhile.
-    ASSERT_TRUE(m.db->UpdateWallet(1, QStringLiteral("Portfel"), 1000));
-    const int transactions = m.db->GetTransactionCount();
-    const auto events = m.Check(At(10, 5), 49);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, orders::Event::Type::Refused);
-    EXPECT_EQ(m.Order(n).state, State::Refused);
-    EXPECT_EQ(m.db->GetTransactionCount(), transactions);
-    EXPECT_DOUBLE_EQ(m.funds(), 1000);
-    EXPECT_EQ(orders::ReservedFunds(*m.db, QStringLiteral("Portfel")), 0);
-}
-
-TEST(OrderReservations, ASaleThatWouldOverdrawTheFundsIsRefusedWhole) {
-    Market m;
-    const quint32 n = m.Place(m.Request(Kind::StopLoss, Side::Sell, 0, 1.0, 1));
-    ASSERT_TRUE(m.db->UpdateWallet(1, QStringLiteral("Portfel"), 1.0));
-    const int transactions = m.db->GetTransactionCount();
-    // 1 share at 0,90 pays 0,90 - 2,50 commission: more than the 1,00 zł left.
-    const auto events = m.Check(At(10, 5), 0.9);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, orders::Event::Type::Refused);
-    EXPECT_EQ(m.Order(n).state, State::Refused);
-    EXPECT_EQ(m.db->GetTransactionCount(), transactions);
-    EXPECT_EQ(m.db->Get(0).NumberOf, 200);
-    EXPECT_DOUBLE_EQ(m.funds(), 1.0);
+TEST(OrderReservations, AnExecutionTheFundsNoLongerAllowIsRefusedWholeAndReleased) {
+    const struct {
+        const char* name;
+        Kind kind;
+        Side side;
+        double limit, trigger;
+        int shares;
+        double funds, price; // the funds set meanwhile, the price of the check
+    } cases[] = {
+        // The user set the portfolio's funds below the purchase.
+        {"purchase", Kind::Limit, Side::Buy, 50, 0, 100, 1000, 49},
+        // 1 share at 0,90 pays 0,90 - 2,50 commission: more than the 1,00 zł left.
+        {"sale overdrawing", Kind::StopLoss, Side::Sell, 0, 1.0, 1, 1.0, 0.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Market m;
+        const quint32 n = m.Place(m.Request(c.kind, c.side, c.limit, c.trigger, c.shares));
+        ASSERT_TRUE(m.db->UpdateWallet(1, QStringLiteral("Portfel"), c.funds));
+        const int transactions = m.db->GetTransactionCount();
+        const auto events = m.Check(At(10, 5), c.price);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, orders::Event::Type::Refused);
+        EXPECT_EQ(m.Order(n).state, State::Refused);
+        EXPECT_EQ(m.db->GetTransactionCount(), transactions);
+        EXPECT_EQ(m.db->Get(0).NumberOf, 200);
+        EXPECT_DOUBLE_EQ(m.funds(), c.funds);
+        EXPECT_EQ(orders::ReservedFunds(*m.db, QStringLiteral("Portfel")), 0);
+    }
 }
 
 // ---- the orders file ------------------------------------------------------------------------
