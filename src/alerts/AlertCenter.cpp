@@ -2,9 +2,13 @@
 
 #include "alerts/Alert.h"
 #include "alerts/AlertThread.h"
+#include "alerts/DesktopNotice.h"
 #include "alerts/Info.h"
+#include "data/EventLog.h"
+#include "platform/Clock.h"
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
+#include "trade/Orders.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,6 +30,8 @@ bool SameCompany(const QString& a, const QString& b) {
 TAlertCenter::TAlertCenter(ProgramState& state, QWidget* mainWindow, QTimer* timer)
     : QObject(mainWindow), FState(state), FMainWindow(mainWindow) {
     setObjectName(QStringLiteral("AlertCenter"));
+    if (mainWindow)
+        FDesktop = new TDesktopNotice(mainWindow);
     TimerAlert = timer;
     if (!TimerAlert) {
         TimerAlert = new QTimer(this);
@@ -120,9 +126,17 @@ void TAlertCenter::CheckAlerts() {
     FWatek = std::make_unique<TAlertWatek>(TAlertWatek::LastPricesUrl(), FState.Separator);
     connect(FWatek.get(), &TAlertWatek::fetched, this, &TAlertCenter::WyswietlAlert,
             Qt::QueuedConnection);
-    // A failed request ends the check silently; the next one comes five minutes later.
+    // A failed request ends the check silently; the next one comes five minutes later. Orders
+    // still expire; none executes without prices.
     connect(
-        FWatek.get(), &TAlertWatek::failed, this, [this] { endCheck(); }, Qt::QueuedConnection);
+        FWatek.get(), &TAlertWatek::failed, this,
+        [this] {
+            const QStringList texts = CheckOrders({}, {});
+            endCheck();
+            if (!texts.isEmpty() && inBackground())
+                showBalloon(texts.join(QLatin1Char('\n')));
+        },
+        Qt::QueuedConnection);
     emit fetchStarted();
     FWatek->start();
 }
@@ -139,7 +153,13 @@ void TAlertCenter::WyswietlAlert(const QStringList& pairs) {
         FQueue.push_back({notice, FGeneration.value(notice.company.toLower())});
         texts << alerts::NoticeText(notice);
     }
+    const QStringList orderTexts = CheckOrders(pairs, result.notices);
+    texts << orderTexts;
     endCheck();
+    // What orders did is told in the status bar while the program is in front.
+    for (const QString& text : orderTexts)
+        if (!inBackground())
+            platform::Announce(text);
     if (!texts.isEmpty() && inBackground())
         showBalloon(texts.join(QLatin1Char('\n')));
     showNextNotice();
@@ -149,6 +169,36 @@ void TAlertCenter::WyswietlAlert(const QStringList& pairs) {
                                             "zostać zgłoszone ponownie."),
                              platform::Icon::Error);
     }
+}
+
+QStringList TAlertCenter::CheckOrders(const QStringList& pairs,
+                                      const std::vector<alerts::Notice>& notices) {
+    // A database that writes nothing runs no orders (nothing could be recorded).
+    if (!FState.loaded() || FState.DataBase().readOnly())
+        return {};
+    const QDateTime now = platform::Now();
+    TDataBase& db = FState.DataBase();
+    const std::vector<orders::Event> events = orders::Check(
+        db, orders::FromPairs(pairs, FState.Companies()), {FState.Tax(), FState.MinTax()}, now);
+    std::vector<eventlog::Entry> log;
+    for (const alerts::Notice& notice : notices)
+        log.push_back({now, QStringLiteral("Alert"), alerts::NoticeText(notice)});
+    QStringList texts;
+    for (const orders::Event& e : events) {
+        log.push_back({now, QStringLiteral("Zlecenie"), e.text});
+        texts << e.text;
+    }
+    if (!log.empty() && !db.readOnly() && !eventlog::Append(db.folder(), log, now) &&
+        !FLogReported) {
+        FLogReported = true; // once a run: the next checks would only repeat it
+        platform::MessageBox(QStringLiteral("Nie można zapisać dziennika alertów i zleceń."),
+                             platform::Icon::Error);
+    }
+    if (!events.empty()) {
+        FState.NotifyDataChanged();
+        emit ordersChanged();
+    }
+    return texts;
 }
 
 void TAlertCenter::endCheck() {
@@ -204,6 +254,9 @@ bool TAlertCenter::inBackground() const {
 void TAlertCenter::showBalloon(const QString& text) {
     emit balloonShown(text);
     if (!FMainWindow)
+        return;
+    // The desktop's notification service first; the tray balloon where there is none.
+    if (FDesktop && FDesktop->Show(text))
         return;
     auto* tray = FMainWindow->findChild<QSystemTrayIcon*>();
     if (tray && tray->isVisible())

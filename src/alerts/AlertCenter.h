@@ -15,6 +15,7 @@
 class ProgramState;
 class QWidget;
 class TAlertWatek;
+class TDesktopNotice;
 class TFormInfo;
 
 // The alert engine of the main window: the alert timer, the check (with its fetch on a worker
@@ -71,11 +72,16 @@ signals:
     void checkFinished();
     // A balloon of the tray icon was asked for (the program is in the background).
     void balloonShown(const QString& text);
+    // Orders were executed, expired or refused by a check (the records may have changed).
+    void ordersChanged();
 
 private:
     void TimerAlertTimer();
     void WyswietlAlert(const QStringList& pairs);
     void endCheck();
+    // The orders' part of a check: executions at the prices of the pairs (none: expiry only),
+    // and the log of what the check did. Returns the texts to tell the user.
+    QStringList CheckOrders(const QStringList& pairs, const std::vector<alerts::Notice>& notices);
     void showNextNotice();
     void noticeClosed(const QString& company, bool remove, int generation);
     void forget(const QString& company); // drops queued notices of a company
@@ -98,8 +104,10 @@ private:
     bool FChecking = false;
     bool FRestartPending = false;
     bool FSaveReported = false;
+    bool FLogReported = false;
     std::deque<Waiting> FQueue;
     QPointer<TFormInfo> FShown;
+    TDesktopNotice* FDesktop = nullptr;
     // Raised on every definition or removal, so that a notice of an earlier alert cannot remove
     // the company's newer one.
     QHash<QString, int> FGeneration;

@@ -15,6 +15,7 @@
 #include "platform/Hosts.h"
 #include "platform/Http.h"
 #include "platform/Numbers.h"
+#include "platform/TradingCalendar.h"
 #include "platform/Ui.h"
 #include "print/ListPrint.h"
 #include "print/PrintWindow.h"
@@ -27,6 +28,7 @@
 #include "trade/Calculator.h"
 #include "trade/EditWallet.h"
 #include "trade/Information.h"
+#include "trade/OrdersForm.h"
 #include "trade/Purchase.h"
 #include "trade/Sale.h"
 #include "trade/TradeEntry.h"
@@ -189,6 +191,7 @@ const std::vector<TFormMain::CommandRow>& TFormMain::commandTable() {
         {"Transakcje1", "Edycjatransakcjizakupu1", "&Edycja transakcji zakupu...", "F2",
          &F::ToolButton4Click},
         {"Transakcje1", nullptr, nullptr, nullptr, nullptr},
+        {"Transakcje1", "Zlecenia1", "&Zlecenia...", "", &F::ZleceniaClick},
         {"Transakcje1", "Historiatransakcji1", "&Historia transakcji...", "",
          &F::SpeedButton20Click},
         {"Transakcje1", "Pit381", "&Rozliczenie roczne PIT-38 (symulacja)...", "", &F::Pit381Click},
@@ -490,6 +493,8 @@ void TFormMain::buildToolBars() {
         {"SpeedButton18", "Ka&lkulator\rzysków", Tool::Calculator, &TFormMain::SpeedButton18Click,
          false},
         {"ToolButton5", "&Wykres\rspółki", Tool::Chart, &TFormMain::ToolButton5Click, true},
+        {"ToolButtonZlecenia", "Zle&cenia", Tool::EditTransaction, &TFormMain::ZleceniaClick,
+         false},
         {"SpeedButton20", "&Historia\rtransakcji", Tool::History, &TFormMain::SpeedButton20Click,
          false},
         {"ToolButton11", "Notowania\r&archiwalne", Tool::Archive, &TFormMain::ToolButton11Click,
@@ -781,7 +786,7 @@ void TFormMain::showState() {
     State.ChooseWallet(WalletNumber());
     FPendingFetch = FPendingRebuild = false;
     L0->setText(QStringLiteral("Środki dostępne na zakup akcji: ") +
-                views::Amount(State.Capital()));
+                views::Amount(State.Available()));
     LOdczyt->setVisible(State.DataBase().readOnly());
     Blokada = false;
     checkViewButton();
@@ -967,7 +972,7 @@ void TFormMain::showList(bool indexList) {
 }
 
 void TFormMain::SprawdzSesje() {
-    const bool open = views::SessionOpen(platform::Now());
+    const bool open = platform::SessionOpen(platform::Now());
     L_Sesja->setText(views::SessionText(open));
     ImageOpen->setVisible(open);
     ImageClose->setVisible(!open);
@@ -1095,7 +1100,7 @@ void TFormMain::showCompanies(int TabIndex) {
         if (choice.single())
             State.ReloadCapital();
         applyStatus(
-            views::CompanyStatus(view, choice, State.Capital(), merged.value, merged.profit));
+            views::CompanyStatus(view, choice, State.Available(), merged.value, merged.profit));
         L3->setText(FNotice);
     } else {
         L3->setText(QStringLiteral("Błąd!"));
@@ -1191,7 +1196,7 @@ void TFormMain::showIndices() {
     fillIndexList(views::ShownIndexRows(holdings.lines));
     if (choice.single())
         State.ReloadCapital();
-    applyStatus(views::IndexStatus(choice, State.Capital(), holdings.value, holdings.profit));
+    applyStatus(views::IndexStatus(choice, State.Available(), holdings.value, holdings.profit));
     L3->setText(FNotice);
     setWindowTitle(views::Caption(views::IndexView));
     button(QStringLiteral("ToolButton5"))->setText(QStringLiteral("&Wykres\nindeksu"));
@@ -1376,7 +1381,7 @@ std::optional<trade::SelectedQuote> TFormMain::SelectedQuote() const {
     row.price = trade::ParsePrice(cells[views::CLastPrice]);
     row.index = trade::ViewName(views::Caption(Index));
     row.quoteTime = cells[feed::QTime];
-    row.sessionOpen = views::SessionOpen(platform::Now());
+    row.sessionOpen = platform::SessionOpen(platform::Now());
     if (!cells[views::CId].isEmpty()) {
         row.lot = cells[views::CId];
         row.wallet = cells[views::CWallet];
@@ -1645,6 +1650,11 @@ feed::CompanyQuote RowQuote(const QStringList& cells) {
 
 void TFormMain::SpeedButton20Click() {
     TFormTransactions form(State, this);
+    form.exec();
+}
+
+void TFormMain::ZleceniaClick() {
+    TFormOrders form(State, this);
     form.exec();
 }
 

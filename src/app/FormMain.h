@@ -98,6 +98,7 @@ public:
     void SpeedButton20Click();       // transaction history
     void Pit381Click();              // the yearly PIT-38 summary
     void Wynikiportfela1Click();     // the portfolio's results against an index
+    void ZleceniaClick();            // the orders window
     void Ustawienia1Click();         // settings
     void Poradadnia1Click();         // tip of the day
     void L_SesjaClick();             // days without sessions

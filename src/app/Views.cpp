@@ -358,13 +358,6 @@ StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value
     return texts;
 }
 
-bool SessionOpen(const QDateTime& moment) {
-    // The exchange trades from 09:00 (the opening auction) to 17:00 (the closing auction), as
-    // the quotes show: trades are published from 09:01.
-    const int hour = moment.time().hour();
-    return platform::IsExchangeWorkday(moment.date()) && hour >= 9 && hour < 17;
-}
-
 QString PrintTitle(const QString& caption, const QString& wallet, const QDate& day) {
     QString title = caption;
     if (!wallet.isEmpty())

@@ -155,9 +155,7 @@ StatusTexts CompanyStatus(int tabIndex, const WalletChoice& choice, double capit
                           double profit);
 StatusTexts IndexStatus(const WalletChoice& choice, double capital, double value, double profit);
 
-// The trading session: closed on Saturdays, Sundays, the exchange holidays (one calendar for
-// every year) and outside 09:00-16:59.
-bool SessionOpen(const QDateTime& moment);
+// The trading session: platform::SessionOpen.
 
 // The title of a printout of the main list: the view, the portfolio and the day
 // ("Brenvo Tarvelio - WIG20 - portfel: Emerytura - 11.12.2026").

@@ -1,4 +1,5 @@
 #include "archive/DayListForm.h"
+#include "ui/Dialogs.h"
 
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -137,16 +138,7 @@ TDayListForm::~TDayListForm() = default;
 
 QToolButton* TDayListForm::AddButton(const QString& name, const QString& caption, const QIcon& icon,
                                      const QString& hint) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFixedSize(64, 56);
-    button->setToolTip(hint);
-    return button;
+    return ui::ListButton(this, name, caption, icon, hint, QSize(64, 56));
 }
 
 void TDayListForm::SetColumnSamples(const QStringList& samples) {

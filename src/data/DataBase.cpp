@@ -1,6 +1,8 @@
 #include "data/DataBase.h"
 
 #include "data/Backups.h"
+#include "data/OrderFile.h"
+
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr qint64 SizeSlack = 4;
 
 constexpr const char* TableFiles[] = {TDataBase::LotsFile, TDataBase::TransactionsFile,
-                                      TDataBase::WalletsFile};
+                                      TDataBase::WalletsFile, TDataBase::OrdersFile};
 
 template <typename Raw> QByteArray tableBytes(const std::vector<Raw>& table) {
     return QByteArray(reinterpret_cast<const char*>(table.data()),
@@ -87,7 +89,7 @@ QString TDataBase::SaveFailedText() {
 
 TDataBase::Transaction::Transaction(TDataBase& db) : FDb(db), FOuter(db.FDepth == 0) {
     if (FOuter) {
-        FDb.FBefore = {FDb.Data, FDb.DataTransaction, FDb.DataWallet};
+        FDb.FBefore = {FDb.Data, FDb.DataTransaction, FDb.DataWallet, FDb.FOrders};
         FDb.FDirty = 0;
         FDb.FRemove = false;
     }
@@ -98,6 +100,7 @@ void TDataBase::Transaction::Restore() {
     FDb.Data = std::move(FDb.FBefore.lots);
     FDb.DataTransaction = std::move(FDb.FBefore.transactions);
     FDb.DataWallet = std::move(FDb.FBefore.wallets);
+    FDb.FOrders = std::move(FDb.FBefore.orders);
     FDb.FDirty = 0;
     FDb.FRemove = false;
 }
@@ -119,8 +122,8 @@ bool TDataBase::Transaction::Commit() {
     if (!FOuter || (FDb.FDirty == 0 && !FDb.FRemove))
         return true;
     // Files are removed only when everything is empty (a reset not followed by new records).
-    const bool remove =
-        FDb.FRemove && FDb.Data.empty() && FDb.DataTransaction.empty() && FDb.DataWallet.empty();
+    const bool remove = FDb.FRemove && FDb.Data.empty() && FDb.DataTransaction.empty() &&
+                        FDb.DataWallet.empty() && FDb.FOrders.isEmpty();
     const bool ok = !FDb.FReadOnly && FDb.WriteCommit(FDb.FDirty, remove, true);
     FDb.FLastSaveOk = ok;
     FDb.FDirty = 0;
@@ -185,7 +188,7 @@ TDataBase::FileStamp TDataBase::Stamp(const char* file) const {
 }
 
 void TDataBase::TakeStamps() {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < FileCount; ++i)
         FStamps[i] = Stamp(TableFiles[i]);
 }
 
@@ -193,7 +196,7 @@ bool TDataBase::FilesChanged() {
     // A file written anew with what this instance last read or wrote (another instance saving
     // the same records) is no change, nor is a removed one: writing it loses nobody's records.
     // Within a transaction what was last written is the tables as it began.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < FileCount; ++i) {
         const FileStamp now = Stamp(TableFiles[i]);
         if (now == FStamps[i] || !now.exists)
             continue;
@@ -209,7 +212,8 @@ bool TDataBase::FilesChanged() {
 QByteArray TDataBase::tableBytes(int table) const {
     return table == 0   ? ::tableBytes(Data)
            : table == 1 ? ::tableBytes(DataTransaction)
-                        : ::tableBytes(DataWallet);
+           : table == 2 ? ::tableBytes(DataWallet)
+                        : FOrders;
 }
 
 QByteArray TDataBase::committedBytes(int table) const {
@@ -217,7 +221,8 @@ QByteArray TDataBase::committedBytes(int table) const {
         return tableBytes(table);
     return table == 0   ? ::tableBytes(FBefore.lots)
            : table == 1 ? ::tableBytes(FBefore.transactions)
-                        : ::tableBytes(FBefore.wallets);
+           : table == 2 ? ::tableBytes(FBefore.wallets)
+                        : FBefore.orders;
 }
 
 bool TDataBase::SaveBeside() {
@@ -229,8 +234,9 @@ bool TDataBase::SaveBeside() {
         folder = dir.filePath(name + QLatin1Char('-') + QString::number(n));
     if (!dir.mkdir(QFileInfo(folder).fileName()))
         return false;
-    for (int i = 0; i < 3; ++i)
-        if (!platform::WriteFileDurably(QDir(folder).filePath(QLatin1String(TableFiles[i])),
+    for (int i = 0; i < FileCount; ++i)
+        if ((i < 3 || !committedBytes(i).isEmpty()) &&
+            !platform::WriteFileDurably(QDir(folder).filePath(QLatin1String(TableFiles[i])),
                                         committedBytes(i)))
             return false;
     platform::SyncFolder(folder);
@@ -278,6 +284,7 @@ void TDataBase::Load(Mode mode) {
     Data.clear();
     DataTransaction.clear();
     DataWallet.clear();
+    FOrders.clear();
     // A reader leaves an unfinished commit as it is, but reads what it committed once it is
     // marked: a listed file from its new version while that is still there, a removed one as
     // empty. An unmarked commit does not count.
@@ -311,6 +318,12 @@ void TDataBase::Load(Mode mode) {
     parseTable(read(LotsFile, MaxFileBytes(0)), Data);
     parseTable(read(TransactionsFile, MaxFileBytes(1)), DataTransaction);
     parseTable(read(WalletsFile, MaxFileBytes(2)), DataWallet);
+    FOrders = read(OrdersFile, orderfile::MaxFileSize);
+    if (!orderfile::WellFormed(FOrders)) {
+        FOrders.clear();
+        refused << QDir::toNativeSeparators(path(OrdersFile))
+                << QStringLiteral("nie jest poprawnym plikiem zleceń");
+    }
     if (refused.isEmpty())
         return;
     // Nothing of a partly refused database is shown (the files belong together), and nothing
@@ -319,6 +332,7 @@ void TDataBase::Load(Mode mode) {
     Data.clear();
     DataTransaction.clear();
     DataWallet.clear();
+    FOrders.clear();
     const QString tail = QStringLiteral("Program działa tylko do odczytu, bez zapisanych danych, "
                                         "i nie zmieni %1; zmiany portfeli nie będą zapisywane.");
     if (refused.size() == 2) {
@@ -376,11 +390,17 @@ bool TDataBase::WriteCommit(int tables, bool remove, bool change) {
             removeFile(step.fresh);
     };
     QByteArray mark;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<const char*> dropped;
+    for (int i = 0; i < FileCount; ++i) {
         if (!(tables & (1 << i)))
             continue;
         const char* file = TableFiles[i];
-        if (remove) {
+        // No orders: the orders file goes (and is not made when there was none).
+        const bool noOrders = i == 3 && FOrders.isEmpty();
+        if (noOrders && !Stamp(file).exists)
+            continue;
+        if (remove || noOrders) {
+            dropped.push_back(file);
             mark += '-' + QByteArray(file) + '\n';
             continue;
         }
@@ -406,9 +426,8 @@ bool TDataBase::WriteCommit(int tables, bool remove, bool change) {
         return false;
     }
     platform::SyncFolder(FFolder);
-    for (int i = 0; remove && i < 3; ++i)
-        if (tables & (1 << i))
-            removeFile(path(TableFiles[i]));
+    for (const char* file : dropped)
+        removeFile(path(file));
     bool moved = true;
     for (const Step& step : steps)
         moved = renameFile(step.fresh, step.target) && moved;
@@ -667,11 +686,14 @@ bool TDataBase::Batch::commit() {
 }
 
 bool TDataBase::ReplaceTables(const QByteArray& lots, const QByteArray& transactions,
-                              const QByteArray& wallets) {
+                              const QByteArray& wallets, const QByteArray& orders) {
+    if (!orderfile::WellFormed(orders))
+        return false;
     Transaction change(*this);
     parseTable(lots, Data);
     parseTable(transactions, DataTransaction);
     parseTable(wallets, DataWallet);
+    FOrders = orders;
     FDirty = AllTables;
     return change.Commit();
 }
@@ -681,7 +703,17 @@ bool TDataBase::ResetData() {
     Data.clear();
     DataTransaction.clear();
     DataWallet.clear();
+    FOrders.clear();
     FDirty = AllTables;
     FRemove = true;
+    return change.Commit();
+}
+
+bool TDataBase::SetOrders(const QByteArray& bytes) {
+    if (!orderfile::WellFormed(bytes))
+        return false;
+    Transaction change(*this);
+    FOrders = bytes;
+    FDirty |= Orders;
     return change.Commit();
 }

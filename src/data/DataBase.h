@@ -7,7 +7,8 @@
 #include <vector>
 
 // The portfolio database: open purchase lots, transactions and portfolios, held in memory and
-// written to three record files in the program's folder after every change and on destruction.
+// written to three record files in the program's folder after every change and on destruction,
+// and the orders file (`zlecenia.dat`, see data/OrderFile.h) that is committed with them.
 //
 // Every change is one commit of all the files it changes, all or nothing: the new files are
 // written beside the old ones and made durable, a small commit file is renamed into place (the
@@ -35,6 +36,8 @@ public:
     static constexpr const char* LotsFile = "inwestycje.dat";
     static constexpr const char* TransactionsFile = "transakcje.dat";
     static constexpr const char* WalletsFile = "portfele.dat";
+    // Absent while there are no orders; its content is checked whole (orderfile::WellFormed).
+    static constexpr const char* OrdersFile = "zlecenia.dat";
     // The commit mark: the list of files whose new versions (name + ".new") replace them.
     static constexpr const char* CommitFile = "tarvelio.commit";
     static constexpr const char* NewSuffix = ".new";
@@ -115,7 +118,13 @@ public:
     // brings them) in one commit: the files then hold either all of it or what they held.
     // False when it was not written (the tables are as they were; the user has been told).
     bool ReplaceTables(const QByteArray& lots, const QByteArray& transactions,
-                       const QByteArray& wallets);
+                       const QByteArray& wallets, const QByteArray& orders = {});
+
+    // The orders file's content (empty: no orders). Orders are read and changed through
+    // trade/Orders.h; SetOrders joins the transaction in progress like every other change, so an
+    // order executed with its trade is one commit. False when the bytes are no orders file.
+    const QByteArray& OrdersBytes() const { return FOrders; }
+    bool SetOrders(const QByteArray& bytes);
 
     // Transactions edited outside the operations above (history deletion marker, editing)
     // go through this one: sets the whole transaction at a position and saves.
@@ -169,7 +178,8 @@ public:
     QString NewID();
 
 private:
-    enum Table { Lots = 1, Transactions = 2, Wallets = 4, AllTables = 7 };
+    enum Table { Lots = 1, Transactions = 2, Wallets = 4, Orders = 8, AllTables = 15 };
+    static constexpr int FileCount = 4;
 
     void Load(Mode mode);
     void Recover(); // finishes or discards a commit a killed program left
@@ -190,7 +200,7 @@ private:
     FileStamp Stamp(const char* file) const;
     void TakeStamps();
     bool FilesChanged();
-    QByteArray tableBytes(int table) const; // 0 lots, 1 transactions, 2 wallets
+    QByteArray tableBytes(int table) const; // 0 lots, 1 transactions, 2 wallets, 3 orders
     // A table as last committed: as the transaction in progress began, else as it is.
     QByteArray committedBytes(int table) const;
     // Saves the tables as last committed (without the refused operation) into a new folder
@@ -201,12 +211,13 @@ private:
     std::vector<RawRecord> Data;
     std::vector<RawRecord> DataTransaction;
     std::vector<RawWallet> DataWallet;
+    QByteArray FOrders;
     int TransCount = 0;
     bool FLastSaveOk = true;
     bool FAbandoned = false;
     bool FReadOnly = false;
     QString FRefusedText;
-    FileStamp FStamps[3];
+    FileStamp FStamps[FileCount];
     QString FConflictFolder;
     bool FConflict = false;
     bool FDailyBackup = false;
@@ -219,5 +230,6 @@ private:
     struct Snapshot {
         std::vector<RawRecord> lots, transactions;
         std::vector<RawWallet> wallets;
+        QByteArray orders;
     } FBefore;
 };

@@ -1,6 +1,7 @@
 #include "data/DataSwap.h"
 
 #include "data/DataBase.h"
+#include "data/OrderFile.h"
 #include "data/Records.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -16,8 +17,10 @@ namespace {
 constexpr qint64 MaxLotsBytes = qint64(TDataBase::MaxLots) * TRecord::Size;
 constexpr qint64 MaxTransactionsBytes = qint64(TDataBase::MaxTransactions) * TRecord::Size;
 constexpr qint64 MaxWalletsBytes = qint64(TDataBase::MaxWallets) * TWallet::Size;
-constexpr qint64 MaxFileBytes =
-    TDataSwap::HeaderSize + MaxLotsBytes + MaxTransactionsBytes + MaxWalletsBytes;
+constexpr char OrdersSection[4] = {'Z', 'L', 'E', 'C'};
+constexpr qint64 OrdersSectionHeader = 8;
+constexpr qint64 MaxFileBytes = TDataSwap::HeaderSize + MaxLotsBytes + MaxTransactionsBytes +
+                                MaxWalletsBytes + OrdersSectionHeader + orderfile::MaxFileSize;
 
 bool wholeTable(qint64 bytes, int recordSize, qint64 maxBytes) {
     return bytes >= 0 && bytes % recordSize == 0 && bytes <= maxBytes;
@@ -65,7 +68,8 @@ bool TDataSwap::Plausible(const Content& content) {
            wholeTable(content.wallets.size(), TWallet::Size, MaxWalletsBytes) &&
            finiteAmounts(content.lots, TRecord::Size, RecordAmounts) &&
            finiteAmounts(content.transactions, TRecord::Size, RecordAmounts) &&
-           finiteAmounts(content.wallets, TWallet::Size, WalletAmounts);
+           finiteAmounts(content.wallets, TWallet::Size, WalletAmounts) &&
+           orderfile::WellFormed(content.orders);
 }
 
 QByteArray TDataSwap::Pack(const Content& content) {
@@ -78,6 +82,11 @@ QByteArray TDataSwap::Pack(const Content& content) {
     file += content.lots;
     file += content.transactions;
     file += content.wallets;
+    if (!content.orders.isEmpty()) {
+        char size[4];
+        qToLittleEndian<qint32>(qint32(content.orders.size()), size);
+        file.append(OrdersSection, 4).append(size, 4) += content.orders;
+    }
     return file;
 }
 
@@ -95,9 +104,22 @@ TDataSwap::Unpacked TDataSwap::Unpack(const QByteArray& file) {
         !wholeTable(sizes[1], TRecord::Size, MaxTransactionsBytes) ||
         !wholeTable(sizes[2], TWallet::Size, MaxWalletsBytes))
         return result;
-    // The file holds exactly what its header announces: nothing missing, nothing after it.
-    if (file.size() != HeaderSize + sizes[0] + sizes[1] + sizes[2])
+    // The file holds exactly what its header announces, and after it at most the orders section
+    // holding exactly what it announces.
+    const qint64 tables = HeaderSize + sizes[0] + sizes[1] + sizes[2];
+    if (file.size() < tables)
         return result;
+    if (file.size() > tables) {
+        const char* section = file.constData() + tables;
+        if (file.size() < tables + OrdersSectionHeader ||
+            QByteArrayView(section, 4) != QByteArrayView(OrdersSection, 4))
+            return result;
+        const qint64 size = qFromLittleEndian<qint32>(section + 4);
+        if (size <= 0 || size > orderfile::MaxFileSize ||
+            file.size() != tables + OrdersSectionHeader + size)
+            return result;
+        result.content.orders = file.mid(tables + OrdersSectionHeader, size);
+    }
     qsizetype at = HeaderSize;
     result.content.lots = file.mid(at, sizes[0]);
     at += sizes[0];
@@ -124,6 +146,12 @@ bool TDataSwap::ExportData(const QString& folder) const {
             return false;
         *bytes = std::move(*read);
     }
+    // The orders file is there only when there are orders.
+    const platform::ReadResult orders = platform::ReadRegularFile(
+        recordPath(folder, TDataBase::OrdersFile), orderfile::MaxFileSize);
+    if (orders.status != platform::ReadStatus::Ok && orders.status != platform::ReadStatus::Missing)
+        return false;
+    content.orders = orders.bytes;
     // What is written here must load back: the same checks as the import.
     if (!Plausible(content))
         return false;
@@ -154,7 +182,7 @@ TDataSwap::Written TDataSwap::Replace(const Content& content, const QString& fol
     db.Abandon();
     if (db.readOnly())
         return Written::Unchanged;
-    return db.ReplaceTables(content.lots, content.transactions, content.wallets)
+    return db.ReplaceTables(content.lots, content.transactions, content.wallets, content.orders)
                ? Written::Ok
                : Written::Unchanged;
 }

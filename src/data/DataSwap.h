@@ -6,6 +6,9 @@
 // The data exchange file (".bt"): the three record files packed byte for byte behind a header
 // of 20 bytes: the magic "KRBT" in UTF-16LE, then the sizes of the lots, transactions and
 // portfolios files as little-endian 32-bit integers, then the three contents in that order.
+// When there are orders, the orders file follows as a section of its own: "ZLEC", its size as a
+// little-endian 32-bit integer and its content. A file without that section (every file made
+// before orders existed) imports with no orders.
 //
 // Both directions work whole: the export builds the file in memory and writes it atomically;
 // the import reads and checks the whole file before it touches any record file, then replaces
@@ -21,6 +24,7 @@ public:
         QByteArray lots;
         QByteArray transactions;
         QByteArray wallets;
+        QByteArray orders; // the orders file; empty: none
     };
 
     enum class Check {

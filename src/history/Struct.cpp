@@ -1,4 +1,5 @@
 #include "history/Struct.h"
+#include "ui/Dialogs.h"
 
 #include "archive/ListSort.h"
 #include "data/DataBase.h"
@@ -40,20 +41,6 @@ constexpr int MaxColumnWidth = 2000;
 const QString Waiting = QStringLiteral("Proszę czekać trwa pobieranie danych...");
 const QString NoQuotes =
     QStringLiteral("Brak aktualnych notowań: akcje wycenione według cen zakupu.");
-
-QToolButton* ToolButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QIcon& icon, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFixedSize(56, 56);
-    button->setToolTip(hint);
-    return button;
-}
 
 QTabBar* TabBar(QWidget* parent, const QString& name, const QStringList& tabs) {
     auto* bar = new QTabBar(parent);
@@ -130,13 +117,13 @@ TFormStruct::TFormStruct(ProgramState& state, QWidget* parent) : TFormBase(paren
     topBar->addLayout(walletBox);
     topBar->addSpacing(12);
     ToolButton2 =
-        ToolButton(top, QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
-                   QIcon::fromTheme(QStringLiteral("document-print"),
-                                    style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                   QStringLiteral("Wydrukuj bieżącą tabelę..."));
-    ToolButton3 = ToolButton(top, QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
-                             pictures::ToolIcon(pictures::Tool::Help),
-                             QStringLiteral("Otwórz system pomocy..."));
+        ui::ListButton(top, QStringLiteral("ToolButton2"), QStringLiteral("&Drukuj"),
+                       QIcon::fromTheme(QStringLiteral("document-print"),
+                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                       QStringLiteral("Wydrukuj bieżącą tabelę..."));
+    ToolButton3 = ui::ListButton(top, QStringLiteral("ToolButton3"), QStringLiteral("&Pomoc"),
+                                 pictures::ToolIcon(pictures::Tool::Help),
+                                 QStringLiteral("Otwórz system pomocy..."));
     topBar->addWidget(ToolButton2);
     topBar->addWidget(ToolButton3);
     topBar->addStretch();

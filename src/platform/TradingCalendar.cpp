@@ -114,4 +114,11 @@ bool IsExchangeWorkday(QDate day) {
     return day.isValid() && day.dayOfWeek() <= 5 && !IsExchangeHoliday(day);
 }
 
+bool SessionOpen(const QDateTime& moment) {
+    // The exchange trades from 09:00 (the opening auction) to 17:00 (the closing auction), as
+    // the quotes show: trades are published from 09:01.
+    const int hour = moment.time().hour();
+    return IsExchangeWorkday(moment.date()) && hour >= SessionStartHour && hour < SessionEndHour;
+}
+
 } // namespace platform

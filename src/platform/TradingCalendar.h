@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -29,5 +30,11 @@ bool IsPublicHoliday(QDate day);
 
 // A Monday to Friday that is not an exchange holiday.
 bool IsExchangeWorkday(QDate day);
+
+// The trading session: closed on Saturdays, Sundays, the exchange holidays and outside
+// 09:00-16:59.
+inline constexpr int SessionStartHour = 9;
+inline constexpr int SessionEndHour = 17;
+bool SessionOpen(const QDateTime& moment);
 
 } // namespace platform

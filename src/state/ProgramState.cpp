@@ -1,5 +1,7 @@
 #include "state/ProgramState.h"
 
+#include "trade/Orders.h"
+
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Http.h"
@@ -71,6 +73,12 @@ void ProgramState::ChooseWallet(int number) {
     FWallet = FDataBase && number >= 1 && number <= FDataBase->GetWalletCount() ? number : 0;
     ReloadCapital();
     emit walletChosen(FWallet);
+}
+
+double ProgramState::Available() const {
+    if (!FDataBase || FWallet < 1 || FWallet > FDataBase->GetWalletCount())
+        return FCapital;
+    return orders::AvailableFunds(*FDataBase, FWallet);
 }
 
 void ProgramState::ReloadCapital() {

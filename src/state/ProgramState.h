@@ -57,6 +57,9 @@ public:
     int Wallet() const { return FWallet; }
     void ChooseWallet(int number);
     double Capital() const { return FCapital; }
+    // The funds a purchase may spend now: Capital less what the portfolio's orders hold back
+    // (orders::AvailableFunds). What windows show as available and check purchases against.
+    double Available() const;
     // Re-reads the funds of the chosen portfolio from the database.
     void ReloadCapital();
 

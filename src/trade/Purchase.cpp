@@ -5,6 +5,7 @@
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
 #include "trade/Commission.h"
+#include "trade/OrdersForm.h"
 #include "trade/TradeEntry.h"
 #include "trade/TradeUi.h"
 #include "trade/Trading.h"
@@ -32,6 +33,7 @@ const QString NoPrice =
 TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
     : TFormBase(parent), FState(state) {
     setObjectName(QStringLiteral("FormPurchase"));
+    ComboBoxRodzaj = TFormOrder::KindChooser(this, orders::Side::Buy);
     EditKwotaInw = new QLineEdit(this);
     EditKwotaInw->setObjectName(QStringLiteral("EditKwotaInw"));
     Edit = new QLineEdit(this);
@@ -47,7 +49,8 @@ TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
     QGridLayout* grid =
         trade::DialogFrame(this, QStringLiteral("Parametry zakupu"),
                            pictures::ToolIcon(pictures::Tool::Buy), Button1, Button2, Button3);
-    const std::pair<const char*, QWidget*> rows[] = {{"Kwota inwestycji [zł]", EditKwotaInw},
+    const std::pair<const char*, QWidget*> rows[] = {{"Rodzaj zlecenia", ComboBoxRodzaj},
+                                                     {"Kwota inwestycji [zł]", EditKwotaInw},
                                                      {"Ilość akcji", Edit},
                                                      {"Nazwa portfela", ComboBox},
                                                      {"Wymagana kwota [zł]", Edit1},
@@ -62,6 +65,7 @@ TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
         grid->addWidget(field, row++, 1);
     }
+    setTabOrder(ComboBoxRodzaj, EditKwotaInw);
     setTabOrder(EditKwotaInw, Edit);
     setTabOrder(Edit, ComboBox);
     setTabOrder(ComboBox, Button1);
@@ -73,6 +77,7 @@ TFormPurchase::TFormPurchase(ProgramState& state, QWidget* parent)
     connect(Edit, &QLineEdit::textChanged, this, &TFormPurchase::EditChange);
     connect(EditKwotaInw, &QLineEdit::textChanged, this, &TFormPurchase::EditKwotaInwChange);
     connect(ComboBox, &QComboBox::currentIndexChanged, this, &TFormPurchase::ComboBoxChange);
+    connect(ComboBoxRodzaj, &QComboBox::currentIndexChanged, this, &TFormPurchase::EditChange);
     connect(Edit, &QLineEdit::returnPressed, this, &TFormPurchase::EnterPressed);
     connect(EditKwotaInw, &QLineEdit::returnPressed, this, &TFormPurchase::EnterPressed);
     connect(Button1, &QPushButton::clicked, this, &TFormPurchase::Button1Click);
@@ -85,7 +90,7 @@ bool TFormPurchase::SprawdzCzyMoznaKupic() {
         platform::MessageBox(NoPrice);
         return false;
     }
-    if (commission::MaxAffordable(FState.Capital(), *FRow.price, FState.Tax(), FState.MinTax()) <
+    if (commission::MaxAffordable(FState.Available(), *FRow.price, FState.Tax(), FState.MinTax()) <
         1) {
         platform::MessageBox(NoFunds);
         return false;
@@ -106,7 +111,7 @@ void TFormPurchase::FormShow() {
     setWindowTitle(FRow.company);
     LabelKurs->setText(trade::QuoteLineText(FRow));
     trade::FillWalletChooser(ComboBox, FState, trade::WalletChoice::PortfoliosOnly);
-    const int n = FRow.price ? commission::MaxAffordable(FState.Capital(), *FRow.price,
+    const int n = FRow.price ? commission::MaxAffordable(FState.Available(), *FRow.price,
                                                          FState.Tax(), FState.MinTax())
                              : 0;
     {
@@ -125,7 +130,7 @@ void TFormPurchase::EditChange() {
     const QSignalBlocker blockCount(Edit);
     const QSignalBlocker blockAmount(EditKwotaInw);
     const trade::PurchaseQuote quote = trade::QuotePurchase(
-        Edit->text(), FRow.price, FState.Capital(), FState.Tax(), FState.MinTax());
+        Edit->text(), FRow.price, FState.Available(), FState.Tax(), FState.MinTax());
     trade::MarkField(Edit, quote.valid || Edit->text().isEmpty()
                                ? QString()
                                : QStringLiteral("Podaj liczbę akcji: liczbę całkowitą większą od "
@@ -153,6 +158,9 @@ void TFormPurchase::EditChange() {
         EditKwotaInw->setText(Edit1->text());
     if (ComboBox->currentIndex() < 0) // no portfolio chosen yet
         Button1->setEnabled(false);
+    // An order waits for its price: the order dialog checks its own amounts.
+    if (TFormOrder::ChosenKind(ComboBoxRodzaj))
+        Button1->setEnabled(ComboBox->currentIndex() >= 0);
 }
 
 void TFormPurchase::EditKwotaInwChange() {
@@ -187,8 +195,21 @@ void TFormPurchase::Button1Click() {
     // Checked again here: only a count the funds cover, into a real portfolio, is recorded.
     const int position = ComboBox->currentIndex();
     const int wallet = trade::WalletAt(ComboBox, position);
+    if (const std::optional<orders::Kind> kind = TFormOrder::ChosenKind(ComboBoxRodzaj)) {
+        orders::Request r;
+        r.kind = *kind;
+        r.side = orders::Side::Buy;
+        r.wallet = wallet;
+        r.company = FRow.company;
+        r.index = FRow.index;
+        r.shares = trade::ParseShares(Edit->text()).value_or(0);
+        r.limit = r.trigger = FRow.price.value_or(0);
+        if (wallet >= 1 && TFormOrder::PlaceFrom(FState, r, this))
+            accept();
+        return;
+    }
     const trade::PurchaseQuote quote = trade::QuotePurchase(
-        Edit->text(), FRow.price, FState.Capital(), FState.Tax(), FState.MinTax());
+        Edit->text(), FRow.price, FState.Available(), FState.Tax(), FState.MinTax());
     if (!quote.valid || !quote.covered || wallet < 1)
         return;
     trade::PurchaseOrder order;
@@ -200,7 +221,7 @@ void TFormPurchase::Button1Click() {
     order.shares = quote.shares;
     order.amount = commission::Cents(quote.amount);
     order.commission = commission::Cents(quote.commission);
-    if (!trade::RecordPurchase(FState.DataBase(), order, FState.Capital()))
+    if (!trade::RecordPurchase(FState.DataBase(), order, FState.Available()))
         return;
     FState.ChooseWallet(wallet);
     FState.NotifyDataChanged();

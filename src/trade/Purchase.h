@@ -36,6 +36,7 @@ public:
     // The purchase.
     void Button1Click();
 
+    QComboBox* ComboBoxRodzaj = nullptr; // "Po cenie rynkowej" or the kind of an order
     QLineEdit* EditKwotaInw = nullptr;
     QLineEdit* Edit = nullptr;
     QComboBox* ComboBox = nullptr;

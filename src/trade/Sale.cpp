@@ -1,5 +1,7 @@
 #include "trade/Sale.h"
 
+#include "trade/OrdersForm.h"
+
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "state/ProgramState.h"
@@ -22,6 +24,7 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
     Edit->setObjectName(QStringLiteral("Edit"));
     Edit1 = trade::DerivedField(this, QStringLiteral("Edit1"), false);
     Edit2 = trade::DerivedField(this, QStringLiteral("Edit2"), true);
+    ComboBoxRodzaj = TFormOrder::KindChooser(this, orders::Side::Sell);
     Button1 = trade::DialogButton(this, QStringLiteral("Button1"), QStringLiteral("&Sprzedaj"));
     Button2 = trade::DialogButton(this, QStringLiteral("Button2"), QStringLiteral("&Anuluj"));
     Button3 = trade::DialogButton(this, QStringLiteral("Button3"), QStringLiteral("&Pomoc"));
@@ -29,8 +32,10 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
     QGridLayout* grid =
         trade::DialogFrame(this, QStringLiteral("Parametry sprzedaży"),
                            pictures::ToolIcon(pictures::Tool::Sell), Button1, Button2, Button3);
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Ilość akcji", Edit}, {"Wysokość prowizji [zł]", Edit1}, {"Kwota do wypłaty [zł]", Edit2}};
+    const std::pair<const char*, QWidget*> rows[] = {{"Rodzaj zlecenia", ComboBoxRodzaj},
+                                                     {"Ilość akcji", Edit},
+                                                     {"Wysokość prowizji [zł]", Edit1},
+                                                     {"Kwota do wypłaty [zł]", Edit2}};
     int row = 0;
     // The price the dialog uses and the time of that quote, above the fields.
     LabelKurs = new QLabel(this);
@@ -41,6 +46,7 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
         grid->addWidget(field, row++, 1);
     }
+    setTabOrder(ComboBoxRodzaj, Edit);
     setTabOrder(Edit, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
@@ -48,6 +54,7 @@ TFormSale::TFormSale(ProgramState& state, QWidget* parent) : TFormBase(parent), 
     trade::FixSize(this);
 
     connect(Edit, &QLineEdit::textChanged, this, &TFormSale::EditChange);
+    connect(ComboBoxRodzaj, &QComboBox::currentIndexChanged, this, &TFormSale::EditChange);
     for (QLineEdit* field : {Edit, Edit1, Edit2})
         connect(field, &QLineEdit::returnPressed, this, &TFormSale::EnterPressed);
     connect(Button1, &QPushButton::clicked, this, &TFormSale::Button1Click);
@@ -67,6 +74,10 @@ void TFormSale::showEvent(QShowEvent* event) {
 void TFormSale::FormShow() {
     setWindowTitle(FRow.company);
     LabelKurs->setText(trade::QuoteLineText(FRow));
+    // Shares held back by sale orders cannot be sold again.
+    if (FRow.held && !FRow.lot.isEmpty())
+        FRow.held = int(
+            std::min<long long>(*FRow.held, orders::AvailableShares(FState.DataBase(), FRow.lot)));
     {
         const QSignalBlocker block(Edit);
         Edit->setText(FRow.held ? QString::number(*FRow.held) : QString());
@@ -105,6 +116,19 @@ void TFormSale::EnterPressed() {
 void TFormSale::Button1Click() {
     if (!Button1->isEnabled())
         return;
+    if (const std::optional<orders::Kind> kind = TFormOrder::ChosenKind(ComboBoxRodzaj)) {
+        orders::Request r;
+        r.kind = *kind;
+        r.side = orders::Side::Sell;
+        r.company = FRow.company;
+        r.index = FRow.index;
+        r.lot = FRow.lot;
+        r.shares = trade::ParseShares(Edit->text()).value_or(0);
+        r.limit = r.trigger = FRow.price.value_or(0);
+        if (!FRow.lot.isEmpty() && TFormOrder::PlaceFrom(FState, r, this))
+            accept();
+        return;
+    }
     // Checked again here: only a count the lot holds is sold.
     const trade::SaleQuote quote =
         trade::QuoteSale(Edit->text(), FRow.price, FRow.held, FState.Tax(), FState.MinTax());

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class ProgramState;
@@ -28,6 +29,7 @@ public:
     // The sale.
     void Button1Click();
 
+    QComboBox* ComboBoxRodzaj = nullptr; // "Po cenie rynkowej" or the kind of an order
     QLineEdit* Edit = nullptr;
     QLineEdit* Edit1 = nullptr;  // commission
     QLineEdit* Edit2 = nullptr;  // payout

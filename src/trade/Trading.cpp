@@ -6,6 +6,7 @@
 #include "platform/Ui.h"
 #include "trade/Commission.h"
 #include "trade/Editing.h"
+#include "trade/Orders.h"
 #include "trade/TradeEntry.h"
 
 #include <QStringList>
@@ -83,10 +84,14 @@ int FindWallet(const TDataBase& db, const QString& name) {
 
 std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds) {
     if (order.wallet < 1 || order.wallet > db.GetWalletCount() || order.shares < 1 ||
-        !feed::IsPlausibleTradePrice(order.price) || !std::isfinite(order.amount) ||
-        !commission::Covers(funds, order.amount))
+        !feed::IsPlausibleTradePrice(order.price) || !std::isfinite(order.amount))
         return std::nullopt;
     const TWallet wallet = db.GetWallet(order.wallet);
+    const commission::Grosze reserved = orders::ReservedFunds(db, wallet.Name, order.order);
+    if (!commission::Covers(
+            reserved == 0 ? funds : commission::FromGrosze(commission::ToGrosze(funds) - reserved),
+            order.amount))
+        return std::nullopt;
     // The lot, its purchase and the lower funds are one commit: all on disk or none.
     TDataBase::Transaction trade(db);
     const QString id = db.Buy(order.company, wallet.Name, order.index, order.dateTime, order.price,
@@ -101,7 +106,8 @@ std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, 
 
 SaleResult RecordSale(TDataBase& db, const SaleOrder& order) {
     const std::optional<TRecord> lot = FindLot(db, order.lot);
-    if (!lot || order.shares < 1 || order.shares > lot->NumberOf ||
+    if (!lot || order.shares < 1 ||
+        order.shares > lot->NumberOf - orders::ReservedShares(db, lot->ID, order.order) ||
         !feed::IsPlausibleTradePrice(order.price) || !std::isfinite(order.payout))
         return {};
     SaleResult result;
@@ -171,6 +177,7 @@ bool UpdateWalletAndLots(TDataBase& db, int wallet, const QString& oldName, cons
     ids.removeDuplicates();
     for (const QString& id : ids)
         db.Update(id, {}, newName, {}, {}, 0, 0, 0, 0);
+    orders::RenameWallet(db, stored, StoredWalletName(newName));
     return change.Commit();
 }
 

@@ -38,14 +38,17 @@ struct PurchaseOrder {
     int shares = 0;
     double amount = 0; // paid, commission included
     double commission = 0;
+    quint32 order = 0; // the order it executes: that order's reservation may be spent
 };
 
 // Records the purchase (lot and purchase transaction) and lowers the portfolio's funds from
 // `funds` by the amount. Nothing is recorded, and nothing is returned, unless the portfolio
 // exists, the count is at least 1, the price is one a market can have (one grosz at least, on
 // the tick grid: feed::IsPlausibleTradePrice) and the funds cover the amount.
-// Returns the funds left. The lot, its purchase and the funds are written in one commit; when
-// that fails nothing changes, the user is told and nothing is returned.
+// Funds held back by the portfolio's active orders (orders::AvailableFunds) cannot be spent,
+// except the reservation of the order being executed. Returns the funds left. The lot, its purchase
+// and the funds are written in one commit; when that fails nothing changes, the user is told and
+// nothing is returned.
 std::optional<double> RecordPurchase(TDataBase& db, const PurchaseOrder& order, double funds);
 
 // What the status bar says after a trade: "Kupiono 50 akcji PKOBP za 4 505,24 zł",
@@ -61,6 +64,7 @@ struct SaleOrder {
     int shares = 0;
     double commission = 0; // as shown
     double payout = 0;     // as shown
+    quint32 order = 0;     // the order it executes: that order's shares may be sold
 };
 
 struct SaleResult {
@@ -72,7 +76,8 @@ struct SaleResult {
 // Sells shares of a lot: the whole lot through Sale, fewer shares by lowering the lot (count and
 // cost less the payout) and appending the sale transaction. The payout is credited to the
 // portfolio bearing the row's name, whichever portfolio the main window shows. Nothing is
-// recorded when the lot does not exist or holds fewer shares, the count is below 1 or the price
+// recorded when the lot does not exist or holds fewer shares (those held back by other orders not
+// counted: orders::AvailableShares), the count is below 1 or the price
 // is not one a market can have. The sale and the credit are one commit; when it cannot be
 // written nothing changes (the user is told).
 SaleResult RecordSale(TDataBase& db, const SaleOrder& order);

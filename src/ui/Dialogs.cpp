@@ -1,5 +1,8 @@
 #include "ui/Dialogs.h"
 
+#include <QIcon>
+#include <QToolButton>
+
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
@@ -37,6 +40,20 @@ void CentreOverOwner(QWidget* window) {
     frame.moveLeft(std::max(frame.left(), area.left()));
     frame.moveTop(std::max(frame.top(), area.top()));
     window->move(frame.topLeft());
+}
+
+QToolButton* ListButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QIcon& icon, const QString& hint, QSize size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFixedSize(size);
+    button->setToolTip(hint);
+    return button;
 }
 
 } // namespace ui

@@ -13,9 +13,12 @@
 #include "alerts/AlertThread.h"
 #include "alerts/Info.h"
 #include "app/FormMain.h"
+#include "data/EventLog.h"
+#include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/IniFile.h"
 #include "state/ProgramState.h"
+#include "trade/Orders.h"
 #include "ui/TableView.h"
 
 #include <QApplication>
@@ -341,6 +344,46 @@ TEST_F(AlertWindows, InTheBackgroundTheTrayShowsABalloon) {
     EXPECT_EQ(balloons[0][0].toString(),
               "Kurs spółki KGHM spadł poniżej ustalonego poziomu 50,00 zł.");
     EXPECT_NE(center->shownNotice(), nullptr);
+}
+
+TEST_F(AlertWindows, ACheckExecutesOrdersLogsWhatItDidAndTellsTheDesktop) {
+    platform::setNow(QDateTime(QDate(2026, 12, 9), QTime(11, 0)));
+    alert("KGHM", "50", "60");
+    orders::Request buy;
+    buy.wallet = 1;
+    buy.company = QStringLiteral("KGHM");
+    buy.shares = 10;
+    buy.limit = 48;
+    ASSERT_EQ(orders::Place(state.DataBase(), buy, {state.Tax(), state.MinTax()}, platform::Now())
+                  .outcome,
+              orders::Outcome::Ok);
+    const int transactions = state.DataBase().GetTransactionCount();
+    makeCenter();
+    window->hide();
+    QSignalSpy balloons(center.get(), &TAlertCenter::balloonShown);
+    QSignalSpy changed(center.get(), &TAlertCenter::ordersChanged);
+    // Above the limit: the alert fires, the order waits.
+    prices = "KGHM\n49.00\n";
+    check();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(state.DataBase().GetTransactionCount(), transactions);
+    // At 47,50 the purchase executes at its limit, once.
+    prices = "KGHM\n47.50\n";
+    check();
+    check();
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(state.DataBase().GetTransactionCount(), transactions + 1);
+    EXPECT_DOUBLE_EQ(state.DataBase().GetTransaction(transactions).Price, 48.0);
+    ASSERT_GE(balloons.count(), 2);
+    EXPECT_TRUE(balloons.last()[0].toString().contains(QStringLiteral("wykonano po 48,00 zł")));
+    // The log holds both alerts (at 49,00 and at 47,50) and the execution.
+    const std::vector<eventlog::Entry> log = eventlog::Read(state.DataBase().folder());
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].kind, QStringLiteral("Alert"));
+    EXPECT_EQ(log[1].kind, QStringLiteral("Alert"));
+    EXPECT_EQ(log[2].kind, QStringLiteral("Zlecenie"));
+    EXPECT_TRUE(log[2].text.contains(QStringLiteral("Limit nr 1")));
+    platform::setNow(std::nullopt);
 }
 
 // Against the market server: the price of one company moves between two moments of its clock.

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "feed/Feed.h"
 #include "platform/Numbers.h"
+#include "platform/TradingCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +333,7 @@ TEST(Session, ClosedDaysWeekendsAndHours) {
         const QDateTime moment = QDateTime::fromString(QString::fromLatin1(c.moment),
                                                        QStringLiteral("yyyy-MM-dd hh:mm"));
         ASSERT_TRUE(moment.isValid()) << c.moment;
-        EXPECT_EQ(SessionOpen(moment), c.open) << c.moment;
+        EXPECT_EQ(platform::SessionOpen(moment), c.open) << c.moment;
     }
     EXPECT_EQ(SessionText(true), "Sesja otwarta");
     EXPECT_EQ(SessionText(false), "Sesja zamknięta");

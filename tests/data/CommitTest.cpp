@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "data/DataBase.h"
 #include "data/DataSwap.h"
+#include "trade/Orders.h"
 #include "trade/Trading.h"
 
 #include <QDir>
@@ -417,8 +418,10 @@ TEST_F(CommitTest, KilledMidTradeTheFilesStayInStep) {
 // Record-file content of an import: distinct bytes per table, so that a file from one import
 // beside one from the other is seen.
 TDataSwap::Content importContent(int lots, int transactions, int wallets, char fill) {
-    return {QByteArray(lots * TRecord::Size, fill), QByteArray(transactions * TRecord::Size, fill),
-            QByteArray(wallets * TWallet::Size, fill)};
+    return {QByteArray(lots * TRecord::Size, fill),
+            QByteArray(transactions * TRecord::Size, fill),
+            QByteArray(wallets * TWallet::Size, fill),
+            {}};
 }
 
 std::map<QString, QByteArray> folderContent(const CommitTest& test) {
@@ -491,6 +494,95 @@ TEST_F(CommitTest, KilledMidImportTheFilesAreOneImportWhole) {
     EXPECT_GE(trials, 10);
     EXPECT_EQ(seen.size(), 2u); // the children did import, both files
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// An order execution killed at each of its commit points, one after another: once started again
+// the record files and the orders file are in step, and each order executed once or not at all;
+// the next check executes what was not, and nothing twice.
+TEST_F(CommitTest, AnOrderExecutionKilledAtEachCommitPointRunsOnceOrNotAtAll) {
+    // The fixture: a purchase order for KGHM and a stop loss on ORLEN shares held.
+    const QDateTime placed(QDate(2026, 12, 9), QTime(10, 0));
+    {
+        TDataBase db(folder.path());
+        ASSERT_TRUE(db.AddWallet(QStringLiteral("Portfel"), 100000));
+        trade::PurchaseOrder p;
+        p.wallet = 1;
+        p.company = QStringLiteral("ORLEN");
+        p.index = QStringLiteral("WIG20");
+        p.dateTime = QStringLiteral("2026-12-01 10:00:00");
+        p.price = 60;
+        p.shares = 100;
+        p.commission = 23.4;
+        p.amount = 6023.4;
+        ASSERT_TRUE(trade::RecordPurchase(db, p, 100000));
+        orders::Request buy;
+        buy.kind = orders::Kind::Limit;
+        buy.validity = orders::Validity::UntilCancelled;
+        buy.wallet = 1;
+        buy.company = QStringLiteral("KGHM");
+        buy.shares = 10;
+        buy.limit = 50;
+        ASSERT_EQ(orders::Place(db, buy, {0.39, 3}, placed).outcome, orders::Outcome::Ok);
+        orders::Request stop;
+        stop.kind = orders::Kind::StopLoss;
+        stop.side = orders::Side::Sell;
+        stop.validity = orders::Validity::UntilCancelled;
+        stop.company = QStringLiteral("ORLEN");
+        stop.lot = db.Get(0).ID;
+        stop.shares = 100;
+        stop.trigger = 55;
+        ASSERT_EQ(orders::Place(db, stop, {0.39, 3}, placed).outcome, orders::Outcome::Ok);
+    }
+    const std::map<QString, QByteArray> start = folderContent(*this);
+    ASSERT_EQ(start.size(), 4u);
+    const auto restore = [&] {
+        for (const QString& name : entries())
+            QFile::remove(file(name));
+        for (const auto& [name, bytes] : start)
+            writeFile(file(name), bytes);
+    };
+    const auto runChild = [&](int killAt) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_AT));
+        env.insert(QStringLiteral("KILL_AT_CALL"), QString::number(killAt));
+        child.setProcessEnvironment(env);
+        child.start(childProgram(), {"orders", folder.path(), "5000"});
+        EXPECT_TRUE(child.waitForFinished(20000));
+        return child.exitStatus() == QProcess::CrashExit;
+    };
+    int killed = 0;
+    std::set<int> outcomes; // executed orders seen after a kill
+    for (int point = 1; point < 200; ++point) {
+        SCOPED_TRACE(point);
+        restore();
+        if (!runChild(point))
+            break; // the check ran to its end: every point was tried
+        ++killed;
+        TDataBase db(folder.path()); // the start: a marked commit is finished
+        const std::vector<orders::TOrder> all = orders::All(db);
+        ASSERT_EQ(all.size(), 2u);
+        const bool bought = all[0].state == orders::State::Executed;
+        const bool sold = all[1].state == orders::State::Executed;
+        // One check is one commit: both orders or neither.
+        EXPECT_EQ(bought, sold);
+        outcomes.insert(bought ? 1 : 0);
+        EXPECT_EQ(db.GetTransactionCount(), bought ? 3 : 1);
+        EXPECT_EQ(db.GetCount(), bought ? 1 : 1); // ORLEN sold whole, KGHM bought
+        EXPECT_EQ(db.Get(0).Name, bought ? QStringLiteral("KGHM") : QStringLiteral("ORLEN"));
+        const double funds = 100000 - 6023.4;
+        const double expected = bought ? funds - (500 + 3) + (100 * 50.0 - 19.5) : funds;
+        EXPECT_NEAR(db.GetWallet(1).Capital, expected, 0.001);
+        // The next check: what was not executed is now, nothing twice.
+        orders::Observations seen;
+        seen.insert(QStringLiteral("KGHM"), {50, 0, 0});
+        seen.insert(QStringLiteral("ORLEN"), {50, 0, 0});
+        orders::Check(db, seen, {0.39, 3}, QDateTime(QDate(2026, 12, 9), QTime(11, 5)));
+        EXPECT_EQ(db.GetTransactionCount(), 3);
+        EXPECT_NEAR(db.GetWallet(1).Capital, funds - 503 + 4980.5, 0.001);
+    }
+    EXPECT_GE(killed, 8); // every fsync, rename and unlink of the commit and the start
+    EXPECT_EQ(outcomes.size(), 2u);
 }
 
 } // namespace

@@ -12,12 +12,15 @@
 //                                         until killed
 //   trade_child import FOLDER BYTES X.bt  one import under a file size limit of BYTES; prints
 //                                         each message shown and "imported" or "unchanged"
+//   trade_child orders FOLDER PRICE   one check of the orders at a session moment with every
+//                                     company at PRICE (grosze); prints "events N"
 #include "data/Backups.h"
 #include "data/DataBase.h"
 #include "data/DataSwap.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Ui.h"
+#include "trade/Orders.h"
 #include "trade/Trading.h"
 
 #include <QCoreApplication>
@@ -144,6 +147,17 @@ int backup(const QString& folder) {
     }
 }
 
+int checkOrders(const QString& folder, long long price) {
+    platform::setNow(QDateTime(QDate(2026, 12, 9), QTime(11, 0)));
+    TDataBase db(folder);
+    orders::Observations seen;
+    for (const char* company : {"KGHM", "ORLEN"})
+        seen.insert(QString::fromLatin1(company), {commission::FromGrosze(price), 0, 0});
+    const auto events = orders::Check(db, seen, {0.39, 3}, platform::Now());
+    std::printf("events %d\n", int(events.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,5 +179,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("import") && argc == 5)
         return import(folder, rlim_t(std::strtoull(argv[3], nullptr, 10)),
                       QString::fromLocal8Bit(argv[4]));
+    if (mode == QLatin1String("orders"))
+        return checkOrders(folder, std::strtoll(argv[3], nullptr, 10));
     return 1;
 }

@@ -432,7 +432,7 @@ bool ExchangeFile(QByteArrayView data) {
         file = data.sliced(1).toByteArray();
     } else {
         const QList<QByteArray> parts = Split(data.sliced(1), "|TRV|");
-        TDataSwap::Content content{parts.value(0), parts.value(1), parts.value(2)};
+        TDataSwap::Content content{parts.value(0), parts.value(1), parts.value(2), parts.value(3)};
         file = TDataSwap::Pack(content);
         const bool plausible = TDataSwap::Plausible(content);
         if ((TDataSwap::Unpack(file).check == TDataSwap::Check::Ok) != plausible)

@@ -7,6 +7,7 @@
 #include "platform/Ui.h"
 #include "trade/Editing.h"
 #include "trade/Ledger.h"
+#include "trade/Orders.h"
 #include "trade/TradeEntry.h"
 #include "trade/Trading.h"
 
@@ -105,7 +106,8 @@ bool Driver::Buy(const QString& wallet, int shares, Grosze price) {
     const int number = WalletNumber(wallet);
     const Grosze value = Grosze(shares) * price;
     const Grosze cost = value + Commission(value);
-    const bool model = FModel.funds.count(wallet) && cost <= FModel.funds[wallet];
+    const bool model =
+        FModel.funds.count(wallet) && cost <= FModel.funds[wallet] - FModel.Reserved(wallet);
     bool real = false;
     if (number > 0) {
         const double funds = FDb->GetWallet(number).Capital;
@@ -152,7 +154,8 @@ bool Driver::Sell(int investment, int shares, Grosze price) {
                              .arg(price);
     const Grosze value = Grosze(shares) * price;
     const Grosze payout = value - Commission(value);
-    const bool model = shares >= 1 && shares <= inv.held && FModel.funds[inv.wallet] + payout >= 0;
+    const bool model = shares >= 1 && shares <= inv.held - FModel.ReservedShares(investment) &&
+                       FModel.funds[inv.wallet] + payout >= 0;
     const trade::SaleQuote quote =
         trade::QuoteSale(QString::number(shares), FromGrosze(price), int(inv.held), FRate / 100.0,
                          FromGrosze(FMinimum));
@@ -301,6 +304,9 @@ bool Driver::Rename(const QString& wallet, const QString& newName) {
         for (Investment& inv : FModel.investments)
             if (inv.wallet == wallet)
                 inv.wallet = newName;
+        for (Order& o : FModel.orders)
+            if (o.wallet == wallet)
+                o.wallet = newName;
     }
     return Agree(QStringLiteral("zmiana nazwy \"%1\" na \"%2\"").arg(wallet, newName), real, model);
 }
@@ -353,6 +359,159 @@ bool Driver::Liquidate(const QString& wallet) {
                 inv.standing = false;
     }
     return Agree(QStringLiteral("likwidacja \"%1\"").arg(wallet), real, model);
+}
+
+Grosze Driver::Model::Reserved(const QString& wallet, quint32 except) const {
+    Grosze sum = 0;
+    for (const Order& o : orders)
+        if (o.active && o.buy && o.wallet == wallet && o.number != except)
+            sum += o.reserved;
+    return sum;
+}
+
+long long Driver::Model::ReservedShares(int investment, quint32 except) const {
+    long long sum = 0;
+    for (const Order& o : orders)
+        if (o.active && !o.buy && o.investment == investment && o.number != except)
+            sum += o.shares;
+    return sum;
+}
+
+namespace {
+const orders::Rule OrderRule(int rate, Grosze minimum) {
+    return {rate / 100.0, FromGrosze(minimum)};
+}
+} // namespace
+
+bool Driver::PlaceBuyOrder(const QString& wallet, int shares, Grosze limit) {
+    Tick();
+    const Grosze value = Grosze(shares) * limit;
+    const Grosze reserve = value + Commission(value);
+    const bool model = FModel.funds.count(wallet) && shares >= 1 &&
+                       reserve <= FModel.funds[wallet] - FModel.Reserved(wallet);
+    orders::Request r;
+    r.kind = orders::Kind::Limit;
+    r.side = orders::Side::Buy;
+    r.validity = orders::Validity::UntilCancelled;
+    r.wallet = WalletNumber(wallet);
+    r.company = QStringLiteral("SPÓŁKA%1").arg(FModel.orders.size() % 7);
+    r.index = QStringLiteral("WIG20");
+    r.shares = shares;
+    r.limit = FromGrosze(limit);
+    const orders::Placed placed =
+        orders::Place(*FDb, r, OrderRule(FRate, FMinimum), platform::Now());
+    const bool real = placed.outcome == orders::Outcome::Ok;
+    if (real && model)
+        FModel.orders.push_back(
+            {placed.number, true, wallet, r.company, -1, shares, limit, reserve, 0, 0, true});
+    return Agree(QStringLiteral("zlecenie kupna %1 akcji z limitem %2 gr w \"%3\"")
+                     .arg(shares)
+                     .arg(limit)
+                     .arg(wallet),
+                 real, model);
+}
+
+bool Driver::PlaceSellOrder(int investment, int shares, Grosze limit) {
+    Tick();
+    if (!Usable(investment))
+        return false;
+    const Investment& inv = FModel.investments[std::size_t(investment)];
+    const bool model = shares >= 1 && shares <= inv.held - FModel.ReservedShares(investment);
+    orders::Request r;
+    r.kind = orders::Kind::Limit;
+    r.side = orders::Side::Sell;
+    r.validity = orders::Validity::UntilCancelled;
+    r.company = inv.company;
+    r.lot = inv.id;
+    r.shares = shares;
+    r.limit = FromGrosze(limit);
+    const orders::Placed placed =
+        orders::Place(*FDb, r, OrderRule(FRate, FMinimum), platform::Now());
+    const bool real = placed.outcome == orders::Outcome::Ok;
+    if (real && model)
+        FModel.orders.push_back({placed.number, false, inv.wallet, inv.company, investment, shares,
+                                 limit, 0, 0, 0, true});
+    return Agree(QStringLiteral("zlecenie sprzedaży %1 akcji inwestycji %2 z limitem %3 gr")
+                     .arg(shares)
+                     .arg(investment)
+                     .arg(limit),
+                 real, model);
+}
+
+bool Driver::CancelOrder(int order) {
+    Tick();
+    if (order < 0 || order >= int(FModel.orders.size()))
+        return false;
+    Order& o = FModel.orders[std::size_t(order)];
+    const bool model = o.active;
+    const bool real = orders::Cancel(*FDb, o.number, platform::Now());
+    if (real && model)
+        o.active = false;
+    return Agree(QStringLiteral("anulowanie zlecenia %1").arg(o.number), real, model);
+}
+
+void Driver::CheckOrders(Grosze price) {
+    Tick();
+    orders::Observations seen;
+    for (int c = 0; c < 7; ++c)
+        seen.insert(QStringLiteral("SPÓŁKA%1").arg(c), {FromGrosze(price), 0, 0});
+    const std::vector<orders::Event> events =
+        orders::Check(*FDb, seen, OrderRule(FRate, FMinimum), platform::Now());
+    FLog << QStringLiteral("sprawdzenie zleceń po %1 gr: %2 zdarzeń").arg(price).arg(events.size());
+    // The model, order by order as they were placed.
+    for (Order& o : FModel.orders) {
+        if (!o.active)
+            continue;
+        o.low = o.low ? std::min(o.low, price) : price;
+        o.high = std::max(o.high, price);
+        if (o.buy ? o.low > o.limit : o.high < o.limit)
+            continue;
+        o.active = false;
+        const Grosze value = o.shares * o.limit;
+        const auto event = std::find_if(events.begin(), events.end(),
+                                        [&](const auto& e) { return e.order.number == o.number; });
+        const bool real = event != events.end() && event->type == orders::Event::Type::Executed;
+        bool model = false;
+        if (o.buy) {
+            const Grosze cost = value + Commission(value);
+            model = FModel.funds.count(o.wallet) &&
+                    cost <= FModel.funds[o.wallet] - FModel.Reserved(o.wallet, o.number);
+            if (model && real) {
+                FModel.funds[o.wallet] -= cost;
+                Investment inv;
+                inv.wallet = o.wallet;
+                inv.id = event->order.transaction;
+                inv.company = o.company;
+                inv.price = o.limit;
+                inv.bought = inv.held = o.shares;
+                inv.cost = cost;
+                FModel.investments.push_back(inv);
+            }
+        } else {
+            const Grosze payout = value - Commission(value);
+            model = Usable(o.investment);
+            if (model) {
+                Investment& inv = FModel.investments[std::size_t(o.investment)];
+                model = o.shares <= inv.held - FModel.ReservedShares(o.investment, o.number) &&
+                        FModel.funds[inv.wallet] + payout >= 0;
+                if (model && real) {
+                    inv.held -= o.shares;
+                    inv.sales.emplace_back(FDb->GetTransactionByID(event->order.transaction).ID,
+                                           payout);
+                    FModel.funds[inv.wallet] += payout;
+                }
+            }
+        }
+        Agree(QStringLiteral("wykonanie zlecenia %1 po %2 gr").arg(o.number).arg(o.limit), real,
+              model);
+    }
+    // Nothing executed that the model did not.
+    for (const orders::Event& e : events) {
+        const auto o = std::find_if(FModel.orders.begin(), FModel.orders.end(),
+                                    [&](const Order& m) { return m.number == e.order.number; });
+        if (o == FModel.orders.end() || o->active)
+            Agree(QStringLiteral("zdarzenie zlecenia %1").arg(e.order.number), true, false);
+    }
 }
 
 bool Driver::Export() {
@@ -478,7 +637,7 @@ QString Driver::Run(QByteArrayView choices, int steps) {
         }
     };
     for (int step = 0; step < steps && at < choices.size(); ++step) {
-        switch (pick(16)) {
+        switch (pick(20)) {
         case 0:
         case 1:
         case 2:
@@ -538,6 +697,20 @@ QString Driver::Run(QByteArrayView choices, int steps) {
             break;
         case 15:
             Reload();
+            break;
+        case 16:
+            PlaceBuyOrder(wallet(), 1 + pick(120), price());
+            break;
+        case 17:
+            if (const int i = investment(false); i >= 0)
+                PlaceSellOrder(i, 1 + pick(int(FModel.investments[std::size_t(i)].held) + 1),
+                               price());
+            break;
+        case 18:
+            CancelOrder(pick(int(FModel.orders.size()) + 1));
+            break;
+        case 19:
+            CheckOrders(price());
             break;
         }
         const QString broken = Check();

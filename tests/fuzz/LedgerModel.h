@@ -54,6 +54,14 @@ public:
     bool SetFunds(const QString& wallet, Grosze funds);
     bool Create(const QString& wallet, Grosze funds);
     bool Liquidate(const QString& wallet);
+    // Orders: a limit purchase into a portfolio, a limit sale of an investment's shares, a
+    // cancellation (the k-th order placed), and one check of the orders at a price of every
+    // company. The model holds back a purchase order's funds and a sale order's shares, and
+    // executes an order at its limit when the price has reached it since it was placed.
+    bool PlaceBuyOrder(const QString& wallet, int shares, Grosze limit);
+    bool PlaceSellOrder(int investment, int shares, Grosze limit);
+    bool CancelOrder(int order);
+    void CheckOrders(Grosze price);
     bool Export();
     bool Import(); // the last export
     void Reload(); // a new database instance reads the record files
@@ -82,9 +90,24 @@ private:
         bool standing = true;
         Grosze Net() const;
     };
+    struct Order {
+        quint32 number = 0;
+        bool buy = true;
+        QString wallet; // purchases
+        QString company;
+        int investment = -1; // sales
+        long long shares = 0;
+        Grosze limit = 0;
+        Grosze reserved = 0;
+        Grosze low = 0, high = 0; // prices seen since placed
+        bool active = true;
+    };
     struct Model {
         std::map<QString, Grosze> funds;
         std::vector<Investment> investments;
+        std::vector<Order> orders;
+        Grosze Reserved(const QString& wallet, quint32 except = 0) const;
+        long long ReservedShares(int investment, quint32 except = 0) const;
     };
 
     Grosze Commission(Grosze value) const;

@@ -156,6 +156,30 @@ TEST_F(Ledger, FutureDatesAreRefused) {
     ExpectSound();
 }
 
+TEST_F(Ledger, OrdersHoldBackTheirFundsAndExecuteOnce) {
+    // 50 000 zł; an order for 300 x 100 zł holds back 30 000 zł and its commission.
+    ASSERT_TRUE(d.PlaceBuyOrder(First, 300, 10000));
+    EXPECT_FALSE(d.PlaceBuyOrder(First, 200, 10000)); // the same money twice
+    EXPECT_FALSE(d.Buy(First, 200, 10000));
+    ASSERT_TRUE(d.Buy(First, 100, 10000));
+    ASSERT_TRUE(d.PlaceSellOrder(0, 60, 12000));
+    EXPECT_FALSE(d.PlaceSellOrder(0, 41, 13000)); // the same shares twice
+    EXPECT_FALSE(d.Sell(0, 41, 10000));
+    const commission::Grosze before = d.Funds(First);
+    d.CheckOrders(10500); // neither limit reached
+    EXPECT_EQ(d.Funds(First), before);
+    d.CheckOrders(9000); // the purchase, at its limit
+    const commission::Grosze after = d.Funds(First);
+    EXPECT_LT(after, before - 3000000);
+    d.CheckOrders(9000); // once only
+    EXPECT_EQ(d.Funds(First), after);
+    ASSERT_TRUE(d.CancelOrder(1));
+    EXPECT_FALSE(d.CancelOrder(1));
+    d.CheckOrders(13000); // the cancelled sale does not execute
+    EXPECT_EQ(d.Funds(First), after);
+    ExpectSound();
+}
+
 // ---- random sequences ---------------------------------------------------------------------
 
 // Seeds that once broke a rule stay here as cases.

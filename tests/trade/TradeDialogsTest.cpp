@@ -6,11 +6,14 @@
 #include "platform/Numbers.h"
 #include "state/ProgramState.h"
 #include "trade/EditWallet.h"
+#include "trade/Orders.h"
+#include "trade/OrdersForm.h"
 #include "trade/Purchase.h"
 #include "trade/Sale.h"
 #include "trade/TradeEntry.h"
 #include "trade/Trading.h"
 #include "trade/Wallet.h"
+#include "ui/ListView.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +22,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using testing_support::LocaleScope;
@@ -736,6 +742,112 @@ TEST_P(TradeDialogs, HelpButtonsOpenTheirTopics) {
     const QString page = platform::WebHost() + QStringLiteral("/pomoc.php?v=5.8.2015&t=");
     EXPECT_EQ(opens.targets, (QStringList{page + "Kupno", page + "Sprzedaz", page + "Portfel",
                                           page + "EdycjaPortfel"}));
+}
+
+// ---- orders -------------------------------------------------------------------------------
+
+TEST_P(TradeDialogs, APurchaseSpendsOnlyWhatOrdersDoNotHoldBack) {
+    setFunds(1, 2005.0);
+    // A limit order holds back 100 x 10,00 + 2,50.
+    orders::Request r;
+    r.wallet = 1;
+    r.company = QStringLiteral("PKOBP");
+    r.shares = 100;
+    r.limit = 10;
+    ASSERT_EQ(orders::Place(db(), r, {state.Tax(), state.MinTax()}, platform::Now()).outcome,
+              orders::Outcome::Ok);
+    EXPECT_DOUBLE_EQ(state.Available(), 1002.50);
+    selectQuote(QStringLiteral("KGHM"), "10.00");
+    TFormPurchase dlg(state, nullptr);
+    dlg.SetRow(selected);
+    dlg.show();
+    // The market price is the default, and the count is what the funds left buy.
+    EXPECT_EQ(dlg.ComboBoxRodzaj->currentText(), QStringLiteral("Po cenie rynkowej"));
+    EXPECT_EQ(dlg.Edit->text(), "100");
+    type(dlg.Edit, QStringLiteral("101"));
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    // The other choices are the purchase orders.
+    QStringList kinds;
+    for (int i = 0; i < dlg.ComboBoxRodzaj->count(); ++i)
+        kinds << dlg.ComboBoxRodzaj->itemText(i);
+    EXPECT_EQ(kinds, QStringList({"Po cenie rynkowej", "Limit", "Stop limit"}));
+}
+
+TEST_P(TradeDialogs, TheOrdersWindowCancelsAnOrderAndShowsItClosed) {
+    orders::Request r;
+    r.wallet = 1;
+    r.company = QStringLiteral("KGHM");
+    r.shares = 10;
+    r.limit = 95.5;
+    r.validity = orders::Validity::UntilCancelled;
+    const orders::Placed placed =
+        orders::Place(db(), r, {state.Tax(), state.MinTax()}, platform::Now());
+    ASSERT_EQ(placed.outcome, orders::Outcome::Ok);
+    TFormOrders window(state, nullptr);
+    window.show();
+    ASSERT_EQ(window.ListActive->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = window.ListActive->topLevelItem(0);
+    EXPECT_EQ(row->text(1), QStringLiteral("Limit"));
+    EXPECT_EQ(row->text(3), QStringLiteral("KGHM"));
+    EXPECT_EQ(row->text(5), num("95.50"));
+    EXPECT_EQ(row->text(7), QStringLiteral("do odwołania"));
+    EXPECT_EQ(row->text(9), num("957.50")); // 955 + 2,50
+    EXPECT_FALSE(window.ButtonAnuluj->isEnabled());
+    window.ListActive->setCurrentItem(row);
+    ASSERT_TRUE(window.ButtonAnuluj->isEnabled());
+    // "Nie" keeps it; "Tak" cancels it and releases its funds.
+    messages.answerNext(platform::Answer::No);
+    window.ButtonAnuluj->click();
+    EXPECT_EQ(window.ListActive->topLevelItemCount(), 1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].defaultButton, platform::Answer::No);
+    window.ListActive->setCurrentItem(window.ListActive->topLevelItem(0));
+    messages.answerNext(platform::Answer::Yes);
+    window.ButtonAnuluj->click();
+    EXPECT_EQ(window.ListActive->topLevelItemCount(), 0);
+    ASSERT_EQ(window.ListHistory->topLevelItemCount(), 1);
+    EXPECT_EQ(window.ListHistory->topLevelItem(0)->text(8), QStringLiteral("anulowane"));
+    EXPECT_DOUBLE_EQ(state.Available(), 50000);
+}
+
+TEST_P(TradeDialogs, TheOrderDialogPlacesAndChangesAnOrderThroughTheLogic) {
+    setFunds(1, 1000);
+    orders::Request r;
+    r.wallet = 1;
+    r.company = QStringLiteral("KGHM");
+    r.index = QStringLiteral("WIG20");
+    r.shares = 5;
+    r.limit = 120; // the price of the row, as the purchase dialog proposes it
+    TFormOrder dlg(state, r, 0, nullptr);
+    dlg.show();
+    EXPECT_EQ(dlg.ComboBoxRodzaj->currentText(), QStringLiteral("Limit"));
+    EXPECT_FALSE(dlg.EditAktywacja->isEnabled()); // a limit order has no trigger
+    // 10 x 120,00 + 3,00 is more than the 1000 zł there are: refused with the reason.
+    type(dlg.EditIlosc, QStringLiteral("10"));
+    press(dlg.Button1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Brak dostępnych środków")));
+    EXPECT_TRUE(orders::All(db()).empty());
+    type(dlg.EditIlosc, QStringLiteral("8"));
+    type(dlg.EditLimit, num("99.50"));
+    press(dlg.Button1);
+    ASSERT_EQ(orders::All(db()).size(), 1u);
+    const orders::TOrder placed = orders::All(db())[0];
+    EXPECT_EQ(placed.shares, 8);
+    EXPECT_EQ(placed.limit, 9950);
+    EXPECT_EQ(placed.validity, orders::Validity::Session);
+    // Changed: its own reservation does not count against it.
+    r.shares = 8;
+    r.limit = 99.5;
+    TFormOrder change(state, r, placed.number, nullptr);
+    change.show();
+    type(change.EditLimit, num("100.00"));
+    change.ComboBoxWaznosc->setCurrentIndex(2);
+    press(change.Button1);
+    const orders::TOrder changed = orders::All(db())[0];
+    EXPECT_EQ(changed.number, placed.number);
+    EXPECT_EQ(changed.limit, 10000);
+    EXPECT_EQ(changed.validity, orders::Validity::UntilCancelled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TradeDialogs, ::testing::Values("pl_PL", "en_US"),
