@@ -1,6 +1,7 @@
 #include "data/Backups.h"
 
 #include "data/DataBase.h"
+#include "data/OrderFile.h"
 #include "data/Records.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -159,7 +160,9 @@ Contents Read(const QString& folder) {
         else
             result.orders = std::move(read.bytes);
     }
-    result.whole = result.whole && TDataSwap::Plausible(result.content);
+    // An orders file the program would refuse makes the copy unusable, as a damaged table does.
+    result.whole = result.whole && TDataSwap::Plausible(result.content) &&
+                   orderfile::WellFormed(result.orders.value_or(QByteArray()));
     result.lots = int(result.content.lots.size() / TRecord::Size);
     result.transactions = int(result.content.transactions.size() / TRecord::Size);
     result.wallets = int(result.content.wallets.size() / TWallet::Size);
@@ -311,17 +314,12 @@ std::optional<Copy> NewestWhole(const QString& dataFolder) {
 }
 
 bool Restore(const Contents& copy, const QString& dataFolder) {
-    if (!copy.whole || TDataSwap::Replace(copy.content, dataFolder) != TDataSwap::Written::Ok)
+    if (!copy.whole)
         return false;
-    const QString orders = QDir(dataFolder).filePath(QString::fromLatin1(OrdersFile));
-    const bool ordersOk = copy.orders ? platform::WriteFileAtomically(orders, *copy.orders)
-                                      : !QFileInfo::exists(orders) || QFile::remove(orders);
-    if (!ordersOk)
-        platform::MessageBox(QStringLiteral("Nie można zapisać pliku zleceń %1; portfele i "
-                                            "transakcje zostały przywrócone.")
-                                 .arg(QDir::toNativeSeparators(orders)),
-                             platform::Icon::Error);
-    return true;
+    // The orders go with the records in one commit; a copy without orders takes them away.
+    TDataSwap::Content content = copy.content;
+    content.orders = copy.orders.value_or(QByteArray());
+    return TDataSwap::Replace(content, dataFolder) == TDataSwap::Written::Ok;
 }
 
 QString RestoreOverDamaged(const Contents& copy, const QString& dataFolder) {

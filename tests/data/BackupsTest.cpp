@@ -3,6 +3,7 @@
 #include "data/Backups.h"
 #include "TestSupport.h"
 #include "data/DataBase.h"
+#include "data/OrderFile.h"
 #include "data/Records.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
@@ -227,7 +228,22 @@ TEST_F(BackupsTest, RestoreEqualsTheCopyByteForByte) {
         db.AddWallet("Alfa", 1000);
         db.Buy("KGHM", "Alfa", "WIG20", "2026-12-12 10:00:00", 150.5, 3, 454.5, 3);
     }
-    writeFile(path("zlecenia.dat"), QByteArray("orders\0of\0Alfa", 14));
+    // Orders files as the program writes them: one active limit purchase, then another.
+    const auto ordersOf = [](const char* company, qint64 limit) {
+        orderfile::TOrder order;
+        order.number = 1;
+        order.shares = 10;
+        order.limit = limit;
+        order.reserved = limit * 10 + 300;
+        order.lastDay = 20261212;
+        order.walletNumber = 1;
+        order.company = QString::fromLatin1(company);
+        order.index = QStringLiteral("WIG20");
+        order.wallet = QStringLiteral("Alfa");
+        return orderfile::Encode({order});
+    };
+    ASSERT_TRUE(orderfile::WellFormed(ordersOf("KGHM", 14000)));
+    writeFile(path("zlecenia.dat"), ordersOf("KGHM", 14000));
     const backups::Result made =
         backups::Make(folder.path(), backups::When::BeforeReplace, QDate(2026, 12, 12));
     ASSERT_TRUE(made.ok);
@@ -244,7 +260,7 @@ TEST_F(BackupsTest, RestoreEqualsTheCopyByteForByte) {
         db.AddWallet("Beta", 5);
         db.DeleteBuy(db.Get(0).ID);
     }
-    writeFile(path("zlecenia.dat"), "other orders");
+    writeFile(path("zlecenia.dat"), ordersOf("ORLEN", 6000));
     ASSERT_NE(filesOf(folder.path()), saved);
     ASSERT_TRUE(backups::Restore(backups::Read(made.made), folder.path()));
     EXPECT_EQ(filesOf(folder.path()), saved);
@@ -254,7 +270,7 @@ TEST_F(BackupsTest, RestoreEqualsTheCopyByteForByte) {
     const backups::Result second =
         backups::Make(folder.path(), backups::When::BeforeReplace, QDate(2026, 12, 12));
     ASSERT_EQ(second.made, copyPath("2026-12-12_2"));
-    writeFile(path("zlecenia.dat"), "orders made later");
+    writeFile(path("zlecenia.dat"), ordersOf("PKOBP", 4000));
     ASSERT_TRUE(backups::Restore(backups::Read(second.made), folder.path()));
     EXPECT_EQ(filesOf(folder.path()), filesOf(second.made));
     EXPECT_FALSE(QFileInfo::exists(path("zlecenia.dat")));
@@ -455,7 +471,10 @@ TEST_F(BackupsTest, KilledMidCopyLeavesNoHalfCopy) {
             for (const QByteArray* table : {&contents.content.lots, &contents.content.transactions,
                                             &contents.content.wallets})
                 EXPECT_EQ(table->mid(1, 8), day);
-            EXPECT_EQ(contents.orders, day);
+            ASSERT_TRUE(contents.orders);
+            const auto orders = orderfile::Decode(*contents.orders);
+            ASSERT_TRUE(orders && orders->size() == 1u);
+            EXPECT_EQ(orders->front().company.toLatin1(), day);
         }
     }
     EXPECT_GT(copiesSeen, 0);

@@ -17,6 +17,7 @@
 #include "data/Backups.h"
 #include "data/DataBase.h"
 #include "data/DataSwap.h"
+#include "data/OrderFile.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Ui.h"
@@ -121,6 +122,19 @@ int import(const QString& folder, rlim_t bytes, const QString& exchange) {
     return 0;
 }
 
+// An orders file as the program writes it, with one order whose company names the day.
+QByteArray ordersNaming(const QByteArray& stamp) {
+    orderfile::TOrder order;
+    order.number = 1;
+    order.shares = 1;
+    order.limit = 100;
+    order.reserved = 400;
+    order.walletNumber = 1;
+    order.company = QString::fromLatin1(stamp);
+    order.wallet = QStringLiteral("Portfel");
+    return orderfile::Encode({order});
+}
+
 int backup(const QString& folder) {
     const std::vector<backups::Copy> copies = backups::List(folder);
     QDate day = copies.empty() ? QDate(2026, 1, 1) : copies.front().date.addDays(1);
@@ -138,7 +152,7 @@ int backup(const QString& folder) {
             {QString::fromLatin1(TDataBase::LotsFile), table(TRecord::Size, 1 + day.day() % 7)},
             {QString::fromLatin1(TDataBase::TransactionsFile), table(TRecord::Size, 3000)},
             {QString::fromLatin1(TDataBase::WalletsFile), table(TWallet::Size, 2)},
-            {QString::fromLatin1(backups::OrdersFile), stamp}};
+            {QString::fromLatin1(backups::OrdersFile), ordersNaming(stamp)}};
         for (const auto& [name, bytes] : files)
             if (!platform::WriteFileAtomically(QDir(folder).filePath(name), bytes))
                 return 2;
