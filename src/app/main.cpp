@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/UiPlatform.h"
+#include "chart/ChartCommand.h"
 #include "history/Pit38.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
@@ -88,6 +89,15 @@ int main(int argc, char** argv) {
         QTextStream err(stderr);
         return pit38::PrintSummary(platform::ProgramDir(), QCoreApplication::arguments().mid(2),
                                    out, err);
+    }
+
+    // "--eksport-wykresu NAZWA OD DO [WSKAZNIKI]" prints a period's sessions with indicators
+    // from the quote server and ends; nothing is written and no window opens.
+    if (argc >= 2 && std::strcmp(argv[1], "--eksport-wykresu") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return chart::ExportChart(QCoreApplication::arguments().mid(2), out, err);
     }
 
     QApplication app(argc, argv);
