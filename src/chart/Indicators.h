@@ -110,9 +110,6 @@ struct ChartIndicators {
 ChartIndicators ReadChartIndicators(const platform::IniFile& ini);
 void WriteChartIndicators(platform::IniFile& ini, const ChartIndicators& indicators);
 
-// The read-out of an indicator at a point: "RSI(14): 55,23", "MACD(12; 26; 9): 0,12 / 0,10 /
-// 0,02", with "–" where a value is not defined yet.
-QString IndicatorReadout(const IndicatorValues& values, int point);
 
 // Sessions an indicator needs before a point for that point's value not to depend on where the
 // loaded series starts: exactly the window for averages and the stochastic; for the recursive
@@ -132,6 +129,10 @@ struct IndicatorValues {
 };
 std::vector<IndicatorValues> ComputeIndicators(const TChartStore& store,
                                                const std::vector<Indicator>& indicators);
+
+// The read-out of an indicator at a point: "RSI(14): 55,23", "MACD(12; 26; 9): 0,12 / 0,10 /
+// 0,02", with "–" where a value is not defined yet.
+QString IndicatorReadout(const IndicatorValues& values, int point);
 
 // Drops the sessions before `first` from the store and from the values (loaded only for the
 // indicators' sake), and sets the scale over what is left with its margins, widened by the

@@ -129,10 +129,11 @@ TEST(Indicators, MatchHandComputedValues) {
         SCOPED_TRACE(std::string(r.series) + " at " + std::to_string(r.at));
         const std::vector<double>& series = all.at(r.series);
         ASSERT_EQ(series.size(), Closes.size());
-        if (std::isnan(r.value))
+        if (std::isnan(r.value)) {
             EXPECT_FALSE(IsDefined(series[r.at]));
-        else
+        } else {
             EXPECT_NEAR(series[r.at], r.value, 1e-9);
+        }
     }
 }
 
@@ -181,10 +182,11 @@ TEST(Indicators, DoNotDependOnWhereTheSeriesStarts) {
                     const double a = full[k].lines[line][std::size_t(i)];
                     const double b = values[k].lines[line][std::size_t(i - from)];
                     ASSERT_TRUE(IsDefined(a) && IsDefined(b)) << k << " " << i;
-                    if (exact)
+                    if (exact) {
                         ASSERT_EQ(a, b) << k << " " << i;
-                    else
+                    } else {
                         ASSERT_NEAR(a, b, 1e-3) << k << " " << i;
+                    }
                 }
         }
     }
@@ -277,8 +279,9 @@ TEST(IndicatorList, ParsesWhatItWritesAndRefusesTheRest) {
         const IndicatorParse parse = ParseIndicators(QString::fromUtf8(c.list));
         EXPECT_EQ(parse.error.isEmpty(), c.ok) << parse.error.toStdString();
         EXPECT_EQ(parse.indicators, c.expected);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(ParseIndicators(IndicatorList(parse.indicators)).indicators, c.expected);
+        }
     }
 }
 
