@@ -30,7 +30,7 @@ TChartStore WaveSeries() {
         answer += QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6\n")
                       .arg(day.toString(QStringLiteral("yyyy-MM-dd")), n(open),
                            n(std::min(open, close) - 0.2), n(std::max(open, close) + 0.2), n(close),
-                           QString::number(1000 + (i * 37) % 500));
+                           QString::number(200 + (i * 37) % 900));
         day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1);
     }
     TChartStore store;
@@ -38,10 +38,12 @@ TChartStore WaveSeries() {
     return store;
 }
 
-std::shared_ptr<const std::vector<IndicatorValues>> Values(const TChartStore& store,
-                                                           const char* list) {
-    return std::make_shared<const std::vector<IndicatorValues>>(
-        ComputeIndicators(store, ParseIndicators(QString::fromUtf8(list)).indicators));
+// The values of the list over the store, the price scale widened by the lines over the prices
+// as the window does it.
+std::shared_ptr<const std::vector<IndicatorValues>> Values(TChartStore& store, const char* list) {
+    auto values = ComputeIndicators(store, ParseIndicators(QString::fromUtf8(list)).indicators);
+    ShowFrom(store, values, DateOfDay(store.Data[0].Date), std::nullopt);
+    return std::make_shared<const std::vector<IndicatorValues>>(std::move(values));
 }
 
 // Six sessions: up, down, flat, up, down, up.
@@ -118,7 +120,7 @@ TEST(ChartDraw, GoldenImages) {
 // SMA, Bollinger and volume over the prices, RSI and MACD in two panels below, as a line and as
 // candles.
 TEST(ChartDraw, GoldenImagesWithIndicatorPanels) {
-    const TChartStore wave = WaveSeries();
+    TChartStore wave = WaveSeries();
     ASSERT_EQ(wave.DataCount, 60);
     ChartOptions line;
     line.indicators = Values(wave, "sma10,bb20,wol,rsi14,macd12_26_9");
@@ -134,7 +136,6 @@ TEST(ChartDraw, PanelsBelowThePricesOnlyForPanelIndicators) {
     const TChartStore wave = WaveSeries();
     const QSize size(480, 360);
     ChartOptions plain;
-    const QRect plot = PlotArea(wave, plain, size);
     struct Case {
         const char* list;
         int panels;
@@ -142,10 +143,12 @@ TEST(ChartDraw, PanelsBelowThePricesOnlyForPanelIndicators) {
     for (const Case c : {Case{"", 0}, Case{"sma15,ema45,bb20", 0}, Case{"rsi14", 1},
                          Case{"rsi14,macd,sma15", 2}, Case{"rsi14,macd,stoch", 3}}) {
         SCOPED_TRACE(c.list);
+        TChartStore store = wave;
         ChartOptions options;
-        options.indicators = Values(wave, c.list);
-        const Panels layout = PanelLayout(wave, options, size);
-        EXPECT_EQ(PlotArea(wave, options, size), plot);
+        options.indicators = Values(store, c.list);
+        const QRect plot = PlotArea(store, plain, size);
+        const Panels layout = PanelLayout(store, options, size);
+        EXPECT_EQ(PlotArea(store, options, size), plot);
         ASSERT_EQ(int(layout.panels.size()), c.panels);
         int bottom = layout.price.bottom();
         for (const QRect& panel : layout.panels) {
@@ -155,17 +158,19 @@ TEST(ChartDraw, PanelsBelowThePricesOnlyForPanelIndicators) {
             bottom = panel.bottom();
         }
         EXPECT_EQ(bottom, plot.bottom());
-        if (c.panels > 0)
+        if (c.panels > 0) {
             EXPECT_GE(layout.price.height(), plot.height() / 2);
+        }
     }
     // An empty list draws exactly what no indicators draw.
+    TChartStore store = wave;
     ChartOptions empty;
-    empty.indicators = Values(wave, "");
-    EXPECT_EQ(RenderChart(wave, empty, size), RenderChart(wave, plain, size));
+    empty.indicators = Values(store, "");
+    EXPECT_EQ(RenderChart(store, empty, size), RenderChart(wave, plain, size));
     // Too low for panels: the prices alone.
     ChartOptions low;
-    low.indicators = Values(wave, "rsi14,macd,stoch");
-    EXPECT_TRUE(PanelLayout(wave, low, QSize(480, 110)).panels.empty());
+    low.indicators = Values(store, "rsi14,macd,stoch");
+    EXPECT_TRUE(PanelLayout(store, low, QSize(480, 110)).panels.empty());
 }
 
 TEST(ChartDraw, CandleColoursFollowTheDaysMove) {
