@@ -122,7 +122,8 @@ TFormChart::TFormChart(ProgramState& state, const chart::ChartSubject& subject, 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     setFont(font);
-    FIndicators = chart::ReadChartIndicators(FState.Configuration());
+    if (FState.loaded()) // the settings file is open once the program's state is loaded
+        FIndicators = chart::ReadChartIndicators(FState.Configuration());
     buildControls();
     resize(784, 564);
     ui::CentreOverOwner(this);
@@ -883,8 +884,9 @@ void TFormChart::SetIndicators(const chart::ChartIndicators& indicators) {
     UpdateIndicatorMenu();
     if (!changed)
         return;
-    chart::WriteChartIndicators(FState.Configuration(), FIndicators);
-    if (!FState.Configuration().lastSaveOk())
+    if (FState.loaded())
+        chart::WriteChartIndicators(FState.Configuration(), FIndicators);
+    if (FState.loaded() && !FState.Configuration().lastSaveOk())
         platform::MessageBox(QStringLiteral("Nie można zapisać ustawień w pliku \"%1\".")
                                  .arg(FState.Configuration().fileName()),
                              platform::Icon::Error);

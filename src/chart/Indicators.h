@@ -110,7 +110,6 @@ struct ChartIndicators {
 ChartIndicators ReadChartIndicators(const platform::IniFile& ini);
 void WriteChartIndicators(platform::IniFile& ini, const ChartIndicators& indicators);
 
-
 // Sessions an indicator needs before a point for that point's value not to depend on where the
 // loaded series starts: exactly the window for averages and the stochastic; for the recursive
 // ones (EMA, RSI, MACD) so many that the seed's weight is below 1e-6 of the value.

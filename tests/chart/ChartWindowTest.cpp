@@ -731,12 +731,17 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
 // The indicators: chosen from the menu and kept in tarvset.ini; the period asked from earlier
 // sessions that are then left out of the chart; the panels drawn; the read-out and the export.
 TEST_F(ChartWindow, IndicatorsLoadTheirWarmUpAndShowUnderTheCrosshair) {
+    TempFolders folders;
+    state.Load(); // tarvset.ini keeps the choice
     open(company());
     waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(4); });
     const QImage plain = form->ChartImage();
     const int plainCount = form->Store().DataCount;
+    // The test server answers its sessions whatever the dates: the chart starts at its first.
+    const QDate plainFirst = chart::DateOfDay(form->Store().Data[0].Date);
     EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2023-12-15"));
     EXPECT_TRUE(form->IndicatorValues().empty());
+    server.period = PeriodAnswer(300); // sessions before the chart's start, too
 
     // RSI and MACD from the menu: each a reload asking from earlier.
     auto* menu = child<QMenu>("IndicatorMenu");
@@ -753,14 +758,14 @@ TEST_F(ChartWindow, IndicatorsLoadTheirWarmUpAndShowUnderTheCrosshair) {
     EXPECT_TRUE(action(QStringLiteral("RSI(14)"))->isChecked());
     const QDate asked =
         QDate::fromString(server.queries.last().queryItemValue("date1"), Qt::ISODate);
-    EXPECT_LT(asked, QDate(2023, 12, 15).addDays(-60));
+    EXPECT_LT(asked, plainFirst.addDays(-60));
     EXPECT_EQ(server.queries.last().queryItemValue("date2"), QStringLiteral("2024-03-15"));
 
     // The chart starts where it did without them; the values run beside its points.
     const chart::TChartStore& store = form->Store();
     EXPECT_EQ(store.DataCount, plainCount);
-    EXPECT_GE(chart::DateOfDay(store.Data[0].Date), QDate(2023, 12, 15));
-    EXPECT_EQ(child<QDateEdit>("DateTimePicker1")->date(), chart::DateOfDay(store.Data[0].Date));
+    EXPECT_EQ(chart::DateOfDay(store.Data[0].Date), plainFirst);
+    EXPECT_EQ(child<QDateEdit>("DateTimePicker1")->date(), plainFirst);
     const auto& values = form->IndicatorValues();
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].indicator.kind, chart::IndicatorKind::Rsi);
@@ -795,14 +800,17 @@ TEST_F(ChartWindow, IndicatorsLoadTheirWarmUpAndShowUnderTheCrosshair) {
     EXPECT_TRUE(chart::ReadChartIndicators(ini).shown[std::size_t(chart::IndicatorKind::Macd)]);
 
     // Switched off again: the chart is the one without indicators.
+    server.period = PeriodAnswer(100);
     waitLoad([&] { action(QStringLiteral("RSI(14)"))->trigger(); });
     waitLoad([&] { action(QStringLiteral("MACD(12; 26; 9)"))->trigger(); });
-    EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2023-12-15"));
+    EXPECT_EQ(server.queries.last().queryItemValue("date1"), plainFirst.toString(Qt::ISODate));
     EXPECT_EQ(form->ChartImage(), plain);
     EXPECT_EQ(ini.ReadString("Wykres", "Wskazniki", {}), QString());
 }
 
 TEST_F(ChartWindow, IndicatorParametersFromTheDialog) {
+    TempFolders folders;
+    state.Load();
     open(company());
     chart::ChartIndicators chosen = form->Indicators();
     chosen.shown[std::size_t(chart::IndicatorKind::Sma)] = true;
@@ -835,7 +843,9 @@ TEST(ChartRoad, RsiAndMacdOnKghmAgainstTheMarketServer) {
     MarketServer server(QStringLiteral("2024-03-15 17:30:00"));
     ASSERT_TRUE(server.started());
     MessageRecorder messages;
+    TempFolders folders;
     ProgramState state;
+    state.Load();
     chart::ChartIndicators indicators;
     indicators.shown[std::size_t(chart::IndicatorKind::Rsi)] = true;
     indicators.shown[std::size_t(chart::IndicatorKind::Macd)] = true;
