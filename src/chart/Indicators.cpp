@@ -370,11 +370,16 @@ void WriteChartIndicators(platform::IniFile& ini, const ChartIndicators& setting
 
 QString IndicatorReadout(const IndicatorValues& v, int point) {
     QStringList parts;
-    const int decimals = v.indicator.kind == IndicatorKind::Volume ? 0 : 2;
+    const bool volume = v.indicator.kind == IndicatorKind::Volume;
     for (const Series& line : v.lines) {
         const double value =
             point >= 0 && std::size_t(point) < line.size() ? line[std::size_t(point)] : Undefined;
-        parts << (IsDefined(value) ? platform::FormatFixed(value, decimals) : QStringLiteral("–"));
+        if (!IsDefined(value))
+            parts << QStringLiteral("–");
+        else if (volume) // whole shares, grouped as the user writes numbers
+            parts << QLocale().toString(qint64(std::llround(value)));
+        else
+            parts << platform::FormatFixed(value, 2);
     }
     return IndicatorCaption(v.indicator) + QStringLiteral(": ") + parts.join(QStringLiteral(" / "));
 }

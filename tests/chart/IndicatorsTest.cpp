@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "chart/ChartCommand.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -423,4 +424,22 @@ TEST(ExportCommand, FailsWhenTheServerDoesNotAnswer) {
     qputenv("TARVELIO_QUOTE_HOST", old);
     EXPECT_TRUE(outText.isEmpty());
     EXPECT_TRUE(errText.contains(QStringLiteral("błąd"))) << errText.toStdString();
+}
+
+TEST(IndicatorExport, ReadoutsNameTheIndicatorAndItsValues) {
+    auto store = Walk(30);
+    store->Data[10].Extra = 904339;
+    const auto values =
+        ComputeIndicators(*store, ParseIndicators(QStringLiteral("rsi3,macd2_4_3,wol")).indicators);
+    EXPECT_EQ(IndicatorReadout(values[0], 0), QStringLiteral("RSI(3): –"));
+    EXPECT_EQ(IndicatorReadout(values[0], 10),
+              QStringLiteral("RSI(3): ") + platform::FormatFixed(values[0].lines[0][10], 2));
+    EXPECT_EQ(IndicatorReadout(values[1], 3), QStringLiteral("MACD(2; 4; 3): ") +
+                                                  platform::FormatFixed(values[1].lines[0][3], 2) +
+                                                  QStringLiteral(" / – / –"));
+    const QString volume = IndicatorReadout(values[2], 10);
+    EXPECT_TRUE(volume.startsWith(QStringLiteral("Wolumen: 904"))) << volume.toStdString();
+    EXPECT_TRUE(volume.endsWith(QStringLiteral("339")));
+    EXPECT_FALSE(volume.contains(QStringLiteral("904339"))); // grouped
+    EXPECT_EQ(IndicatorReadout(values[0], 99), QStringLiteral("RSI(3): –"));
 }
