@@ -568,6 +568,17 @@ QString GridLabel(const TChartStore& store, int point) {
     return QLocale().toString(DateOfDay(date), TwoDigitYearFormat());
 }
 
+QString PlainNumber(double value) {
+    if (!std::isfinite(value))
+        return {};
+    QString text = QString::number(value, 'f', 10);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
 QByteArray ExportText(const TChartStore& store,
                       const std::vector<const std::vector<double>*>& extra) {
     QByteArray out;
@@ -587,9 +598,8 @@ QByteArray ExportText(const TChartStore& store,
         number(p.High);
         number(p.Close);
         for (const std::vector<double>* column : extra) {
-            if (std::size_t(i) < column->size() && std::isfinite((*column)[std::size_t(i)]))
-                out += QByteArray::number((*column)[std::size_t(i)], 'f',
-                                          QLocale::FloatingPointShortest);
+            if (std::size_t(i) < column->size())
+                out += PlainNumber((*column)[std::size_t(i)]).toLatin1();
             out += '\t';
         }
         out += "\r\n";

@@ -185,6 +185,10 @@ QString ProfitReadout(double value, double breakEven); // "1,20 zł (10,00 %)"
 // Label of a vertical grid line: "hh:mm", or the date with a two-digit year.
 QString GridLabel(const TChartStore& store, int point);
 
+// A number for exports with "." and the decimals it needs, at most ten (so that the binary
+// form of 87,18 prints as "87.18"); empty when undefined (NaN) or not finite.
+QString PlainNumber(double value);
+
 // The text export: per point the time or date, Open, Low, High and Close, each followed by a
 // tab, numbers with two decimals and ".", lines ended by CR LF. Each `extra` column (indicator
 // values, one per point) follows with "." and the decimals it needs, empty where undefined.

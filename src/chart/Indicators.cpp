@@ -508,10 +508,4 @@ std::vector<const Series*> ExportColumns(const std::vector<IndicatorValues>& val
     return columns;
 }
 
-QString PlainNumber(double value) {
-    if (!IsDefined(value) || !std::isfinite(value))
-        return {};
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
 } // namespace chart

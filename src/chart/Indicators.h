@@ -143,7 +143,4 @@ bool ShowFrom(TChartStore& store, std::vector<IndicatorValues>& values, QDate fi
 // The lines of the values that have a column in exports, in order.
 std::vector<const std::vector<double>*> ExportColumns(const std::vector<IndicatorValues>& values);
 
-// A number for exports with "." and as many decimals as it needs; empty when undefined.
-QString PlainNumber(double value);
-
 } // namespace chart

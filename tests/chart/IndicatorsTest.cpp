@@ -319,11 +319,15 @@ TEST(IndicatorExport, ColumnsAndNumbers) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";;;;"))); // nothing defined yet
     const QStringList fields = lines[6].split(';');
     ASSERT_EQ(fields.size(), 10);
-    EXPECT_NEAR(fields[6].toDouble(), values[0].lines[0][5], 1e-12);
+    EXPECT_NEAR(fields[6].toDouble(), values[0].lines[0][5], 1e-10);
     EXPECT_FALSE(fields[9].isEmpty());
     EXPECT_EQ(PlainNumber(12.5), QStringLiteral("12.5"));
     EXPECT_EQ(PlainNumber(3), QStringLiteral("3"));
-    EXPECT_EQ(PlainNumber(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(PlainNumber(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(PlainNumber(87.17999999999999), QStringLiteral("87.18"));
+    EXPECT_EQ(PlainNumber(-0.00000000001), QStringLiteral("0"));
+    EXPECT_EQ(PlainNumber(-1.25), QStringLiteral("-1.25"));
+    EXPECT_EQ(PlainNumber(1234567), QStringLiteral("1234567"));
     EXPECT_EQ(PlainNumber(Undefined), QString());
 
     // The window's text export: the indicator columns after the prices, empty where undefined.
