@@ -794,6 +794,20 @@ TEST_F(ChartWindow, IndicatorsLoadTheirWarmUpAndShowUnderTheCrosshair) {
     form->FormMouseMove();
     EXPECT_FALSE(readout->isVisible());
 
+    // The text export adds a column per indicator value: RSI, then MACD's three.
+    QTemporaryDir folder;
+    platform::setFileResponder([&](const platform::FileRequest&) {
+        return platform::FileAnswer{true, folder.filePath(QStringLiteral("wykres.xls")), 1};
+    });
+    child<QToolButton>("ToolButton1")->click();
+    platform::setFileResponder({});
+    const QByteArray text = readFile(folder.filePath(QStringLiteral("wykres.xls")));
+    const QList<QByteArray> rows = text.split('\n');
+    ASSERT_GE(rows.size(), store.DataCount);
+    EXPECT_EQ(rows[0].count('\t'), 5 + 4);
+    EXPECT_EQ(rows[0].split('\t')[5], chart::PlainNumber(values[0].lines[0][0]).toLatin1());
+    EXPECT_EQ(text, chart::ExportText(store, chart::ExportColumns(values)));
+
     // Kept for the next chart window.
     const platform::IniFile& ini = state.Configuration();
     EXPECT_EQ(ini.ReadString("Wykres", "Wskazniki", {}), QStringLiteral("rsi14,macd12_26_9"));
