@@ -1,8 +1,10 @@
 // The chart's hot paths. Goals: reading a 4096-session period answer and reducing a full
-// session's intraday answer under 2 ms each; drawing a 4096-point line chart and a scrolling
+// session's intraday answer under 2 ms each; all indicators over 4096 sessions under 2 ms;
+// drawing a 4096-point line chart and a scrolling
 // candle chart at 1920 x 1080 under 16 ms each (one frame); a crosshair move under 2 ms.
 #include "chart/ChartData.h"
 #include "chart/ChartDraw.h"
+#include "chart/Indicators.h"
 #include "server/Answers.h"
 #include "server/Market.h"
 
@@ -92,6 +94,37 @@ void Draw(benchmark::State& state, bool candles) {
     }
     state.SetLabel(QStringLiteral("%1 points; goal: < 16 ms").arg(store.DataCount).toStdString());
 }
+
+// Goal: every indicator (SMA, EMA, Bollinger, RSI, MACD, stochastic, volume) over 4096
+// sessions under 2 ms.
+void BM_AllIndicators(benchmark::State& state) {
+    const chart::TChartStore& store = PeriodStore();
+    const auto indicators =
+        chart::ParseIndicators(QStringLiteral("sma15,ema45,bb20,rsi14,macd,stoch,wol")).indicators;
+    for (auto _ : state) {
+        const auto values = chart::ComputeIndicators(store, indicators);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetLabel(QStringLiteral("%1 sessions; goal: < 2 ms").arg(store.DataCount).toStdString());
+}
+BENCHMARK(BM_AllIndicators)->Unit(benchmark::kMicrosecond);
+
+// Goal: the line chart at 1920 x 1080 with SMA, Bollinger and volume over the prices and two
+// indicator panels (RSI, MACD) below under 16 ms.
+void BM_DrawTwoIndicatorPanels(benchmark::State& state) {
+    const chart::TChartStore& store = PeriodStore();
+    chart::ChartOptions options;
+    options.indicators =
+        std::make_shared<const std::vector<chart::IndicatorValues>>(chart::ComputeIndicators(
+            store, chart::ParseIndicators(QStringLiteral("sma15,bb20,wol,rsi14,macd")).indicators));
+    QImage image(FullHd, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        chart::DrawChart(painter, store, options, FullHd);
+    }
+    state.SetLabel(QStringLiteral("%1 points; goal: < 16 ms").arg(store.DataCount).toStdString());
+}
+BENCHMARK(BM_DrawTwoIndicatorPanels)->Unit(benchmark::kMillisecond);
 
 void BM_DrawLineChart(benchmark::State& state) {
     Draw(state, false);

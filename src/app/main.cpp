@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/UiPlatform.h"
+#include "chart/ChartCommand.h"
 #include "history/Performance.h"
 #include "history/Pit38.h"
 #include "platform/Folders.h"
@@ -39,7 +40,10 @@ QString CommandLineHelp() {
         "  --version      wyświetla wersję programu i kończy pracę\n"
         "  --pit38 [ROK]  wypisuje roczne rozliczenie PIT-38 (symulacja)\n"
         "  --wyniki [OD [DO]]\n"
-        "                 wypisuje wyniki portfeli na tle WIG20 (daty RRRR-MM-DD)\n\n"
+        "                 wypisuje wyniki portfeli na tle WIG20 (daty RRRR-MM-DD)\n"
+        "  --eksport-wykresu NAZWA OD DO [WSKAZNIKI]\n"
+        "                 wypisuje sesje spółki lub indeksu ze wskaźnikami\n"
+        "                 (np. sma15,ema45,bb20,rsi14,macd,stoch)\n\n"
         "Zmienne środowiskowe:\n"
         "  TARVELIO_QUOTE_HOST   adres serwera notowań (np. http://127.0.0.1:8710)\n"
         "  TARVELIO_WEB_HOST     adres strony programu i stron pomocy\n"
@@ -107,6 +111,15 @@ int main(int argc, char** argv) {
         if (const std::optional<int> code = report.start())
             return *code;
         return app.exec();
+    }
+
+    // "--eksport-wykresu NAZWA OD DO [WSKAZNIKI]" prints a period's sessions with indicators
+    // from the quote server and ends; nothing is written and no window opens.
+    if (argc >= 2 && std::strcmp(argv[1], "--eksport-wykresu") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return chart::ExportChart(QCoreApplication::arguments().mid(2), out, err);
     }
 
     QApplication app(argc, argv);

@@ -17,16 +17,22 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -116,6 +122,8 @@ TFormChart::TFormChart(ProgramState& state, const chart::ChartSubject& subject, 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     setFont(font);
+    if (FState.loaded()) // the settings file is open once the program's state is loaded
+        FIndicators = chart::ReadChartIndicators(FState.Configuration());
     buildControls();
     resize(784, 564);
     ui::CentreOverOwner(this);
@@ -194,6 +202,12 @@ void TFormChart::buildControls() {
         topRow->addWidget(b);
         return b;
     };
+    ToolButton4 = tool(QStringLiteral("ToolButton4"), QStringLiteral("&Wskaźniki"),
+                       QStringLiteral("Pokaż lub ukryj wskaźniki analizy technicznej..."),
+                       QIcon::fromTheme(QStringLiteral("office-chart-line"),
+                                        style()->standardIcon(QStyle::SP_FileDialogListView)));
+    ToolButton4->setFixedWidth(64);
+    BuildIndicatorMenu();
     ToolButton1 = tool(QStringLiteral("ToolButton1"), QStringLiteral("&Eksportuj"),
                        QStringLiteral("Wyeksportuj aktualny wykres do zewnętrznego pliku na "
                                       "dysku..."),
@@ -230,6 +244,7 @@ void TFormChart::buildControls() {
     Label1 = overlay(QStringLiteral("Label1"), {}, Qt::black);
     Label2 = overlay(QStringLiteral("Label2"), {}, Qt::black);
     LabelZyskPLN = overlay(QStringLiteral("LabelZyskPLN"), {}, Qt::black);
+    Label5 = overlay(QStringLiteral("Label5"), {}, Qt::black);
     Label3 = overlay(QStringLiteral("Label3"),
                      QStringLiteral("Trwa pobieranie danych, proszę czekać..."), Qt::black);
     Label4 = overlay(QStringLiteral("Label4"),
@@ -509,7 +524,7 @@ void TFormChart::Load() {
     CheckBox6->setText(chart::BoxCaptions(intraday, FSubject.isIndex).time);
     Image->setCrosshair(std::nullopt);
     Image->unsetCursor();
-    for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label4})
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label4, Label5})
         l->hide();
     Label3->show();
     Label3->raise();
@@ -517,7 +532,9 @@ void TFormChart::Load() {
 
     const QString walor = chart::ConvertWalor(FSubject.name);
     if (!intraday) {
-        FCall = feed::GetAsync(feed::QuoteUrl(chart::PeriodQuery(walor, start, end)), this,
+        // The indicators' values at the start take the sessions before it into account.
+        const QDate from = chart::WarmUpStart(start, chart::WarmUpSessions(FIndicators.chosen()));
+        FCall = feed::GetAsync(feed::QuoteUrl(chart::PeriodQuery(walor, from, end)), this,
                                [this](const feed::FetchResult& result) {
                                    LoadDone(result.ok, result.text, false, {});
                                });
@@ -549,6 +566,7 @@ void TFormChart::Load() {
 
 void TFormChart::LoadDone(bool ok, const QString& text, bool intraday, const QString& list) {
     FLoading = false;
+    FValues.reset();
     QString message;
     platform::Icon icon = platform::Icon::Information;
     if (!ok) {
@@ -565,6 +583,9 @@ void TFormChart::LoadDone(bool ok, const QString& text, bool intraday, const QSt
         const auto reference = chart::SubjectReference(FSubject, list, FState.Separator);
         switch (chart::LoadIntraday(*FStore, minutes, reference, Prog())) {
         case chart::LoadResult::Ok:
+            if (const auto chosen = FIndicators.chosen(); !chosen.empty())
+                FValues = std::make_shared<const std::vector<chart::IndicatorValues>>(
+                    chart::ComputeIndicators(*FStore, chosen));
             break;
         case chart::LoadResult::TooFew:
             message = chart::TooFewMessage(true, FSubject.isIndex);
@@ -575,7 +596,18 @@ void TFormChart::LoadDone(bool ok, const QString& text, bool intraday, const QSt
             break;
         }
     } else {
-        const chart::PeriodLoad load = chart::LoadPeriod(*FStore, text, FState.Separator, Prog());
+        chart::PeriodLoad load = chart::LoadPeriod(*FStore, text, FState.Separator, Prog());
+        if (const auto chosen = FIndicators.chosen();
+            !chosen.empty() && load.result == chart::LoadResult::Ok) {
+            // Computed over everything loaded, then the sessions before the start are dropped.
+            auto values = chart::ComputeIndicators(*FStore, chosen);
+            if (!chart::ShowFrom(*FStore, values, FLoadedStart, Prog())) {
+                load.result = chart::LoadResult::TooFew;
+                load.firstDate.reset(); // the answer started with sessions before the period
+            }
+            FValues =
+                std::make_shared<const std::vector<chart::IndicatorValues>>(std::move(values));
+        }
         // The picker and the caption say where the chart starts: its first session drawn (of a
         // longer period only the newest sessions are kept), else the answer's first day.
         auto first =
@@ -615,6 +647,8 @@ chart::ChartOptions TFormChart::Options() const {
     o.position = SB_Scroll->value();
     o.background = palette().color(QPalette::Base);
     o.labelFont = QApplication::font(); // the lists' font, not the window's small one
+    if (FValues && !FLoading && !FStore->Error)
+        o.indicators = FValues;
     return o;
 }
 
@@ -630,7 +664,7 @@ void TFormChart::Redraw() {
         return;
     }
     if (FStore->Error) {
-        for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label3})
+        for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label3, Label5})
             l->hide();
         Label4->show();
         Label4->raise();
@@ -692,7 +726,7 @@ void TFormChart::RB_SwiecowyClick() {
 void TFormChart::PlaceLabels() {
     const int w = Image->plot().isEmpty() ? Image->width() : Image->plot().width();
     int y = 4;
-    for (QLabel* l : {Label1, Label2, LabelZyskPLN}) {
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label5}) {
         l->adjustSize();
         l->move(w - l->width() - 6, y);
         y += l->height() + 1;
@@ -727,14 +761,24 @@ void TFormChart::ImageMouseMove(QPoint at) {
             Label1->hide(); // beyond the stored points: no date to show
         }
     }
-    const double value = chart::ValueAtY(*FStore, at.y(), h);
-    if (CheckBox7->isChecked()) {
+    // The value is read in the price panel; below it lie the indicator panels.
+    const int priceHeight = chart::PanelLayout(*FStore, Options(), Image->size()).price.height();
+    const bool inPrices = at.y() < priceHeight;
+    const double value = chart::ValueAtY(*FStore, at.y(), priceHeight);
+    Label2->setVisible(inPrices && CheckBox7->isChecked());
+    if (Label2->isVisible())
         Label2->setText(chart::ValueReadout(*FStore, value, FSubject.isIndex));
-        Label2->show();
-    }
-    if (FSubject.lot && CheckBoxZysk->isChecked()) {
+    LabelZyskPLN->setVisible(inPrices && FSubject.lot && CheckBoxZysk->isChecked());
+    if (LabelZyskPLN->isVisible())
         LabelZyskPLN->setText(chart::ProfitReadout(value, FSubject.lot->Price));
-        LabelZyskPLN->show();
+    if (FValues && !FValues->empty()) {
+        const auto point =
+            chart::PointAtX(FStore->DataCount, at.x(), w, Candles(), SB_Scroll->value());
+        QStringList lines;
+        for (const chart::IndicatorValues& v : *FValues)
+            lines << chart::IndicatorReadout(v, point.value_or(-1));
+        Label5->setText(lines.join(QLatin1Char('\n')));
+        Label5->setVisible(point.has_value());
     }
     PlaceLabels();
 }
@@ -743,7 +787,7 @@ void TFormChart::FormMouseMove() {
     if (FLoading || FStore->Error)
         return;
     Image->setCrosshair(std::nullopt);
-    for (QLabel* l : {Label1, Label2, LabelZyskPLN})
+    for (QLabel* l : {Label1, Label2, LabelZyskPLN, Label5})
         l->hide();
 }
 
@@ -762,7 +806,7 @@ void TFormChart::ToolButton1Click() {
         return;
     QByteArray bytes;
     if (answer.filterIndex == 1) {
-        bytes = chart::ExportText(*FStore);
+        bytes = chart::ExportText(*FStore, chart::ExportColumns(IndicatorValues()));
     } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -793,4 +837,129 @@ void TFormChart::ToolButton2Click() {
 
 void TFormChart::ToolButton3Click() {
     trade::OpenHelp(QStringLiteral("Wykresy"));
+}
+
+const std::vector<chart::IndicatorValues>& TFormChart::IndicatorValues() const {
+    static const std::vector<chart::IndicatorValues> none;
+    return FValues ? *FValues : none;
+}
+
+void TFormChart::BuildIndicatorMenu() {
+    IndicatorMenu = new QMenu(ToolButton4);
+    IndicatorMenu->setObjectName(QStringLiteral("IndicatorMenu"));
+    for (int k = 0; k < chart::IndicatorKinds; ++k) {
+        if (k == int(chart::IndicatorKind::Rsi))
+            IndicatorMenu->addSeparator(); // the panels below the prices
+        QAction* action = IndicatorMenu->addAction(QString());
+        action->setCheckable(true);
+        action->setData(k);
+        connect(action, &QAction::triggered, this, [this, k](bool on) {
+            chart::ChartIndicators changed = FIndicators;
+            changed.shown[std::size_t(k)] = on;
+            SetIndicators(changed);
+        });
+    }
+    IndicatorMenu->addSeparator();
+    QAction* params = IndicatorMenu->addAction(QStringLiteral("&Parametry wskaźników..."));
+    params->setObjectName(QStringLiteral("IndicatorParameters"));
+    connect(params, &QAction::triggered, this, &TFormChart::IndicatorDialog);
+    ToolButton4->setMenu(IndicatorMenu);
+    ToolButton4->setPopupMode(QToolButton::InstantPopup);
+    UpdateIndicatorMenu();
+}
+
+void TFormChart::UpdateIndicatorMenu() {
+    for (QAction* action : IndicatorMenu->actions()) {
+        if (!action->data().isValid())
+            continue;
+        const auto k = std::size_t(action->data().toInt());
+        action->setText(chart::IndicatorCaption(FIndicators.params[k]));
+        action->setChecked(FIndicators.shown[k]);
+    }
+}
+
+void TFormChart::SetIndicators(const chart::ChartIndicators& indicators) {
+    const bool changed = !(indicators == FIndicators);
+    FIndicators = indicators;
+    UpdateIndicatorMenu();
+    if (!changed)
+        return;
+    if (FState.loaded())
+        chart::WriteChartIndicators(FState.Configuration(), FIndicators);
+    if (FState.loaded() && !FState.Configuration().lastSaveOk())
+        platform::MessageBox(QStringLiteral("Nie można zapisać ustawień w pliku \"%1\".")
+                                 .arg(FState.Configuration().fileName()),
+                             platform::Icon::Error);
+    if (FShown)
+        Load(); // the new indicators may need more sessions before the start
+}
+
+void TFormChart::IndicatorDialog() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("IndicatorDialog"));
+    dialog.setWindowTitle(QStringLiteral("Parametry wskaźników"));
+    auto* form = new QFormLayout(&dialog);
+    chart::ChartIndicators edited = FIndicators;
+    std::vector<std::pair<QSpinBox*, int*>> spins;
+    const auto spin = [&](const QString& name, int* value, int low) {
+        auto* box = new QSpinBox(&dialog);
+        box->setObjectName(name);
+        box->setRange(low, chart::MaxPeriod);
+        box->setValue(*value);
+        spins.emplace_back(box, value);
+        return box;
+    };
+    const auto row = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* w : widgets)
+            line->addWidget(w);
+        line->addStretch();
+        form->addRow(caption, line);
+    };
+    auto& p = edited.params;
+    const auto at = [&p](chart::IndicatorKind kind) -> chart::Indicator& {
+        return p[std::size_t(kind)];
+    };
+    row(QStringLiteral("SMA, sesji:"),
+        {spin(QStringLiteral("SmaPeriod"), &at(chart::IndicatorKind::Sma).a, 1)});
+    row(QStringLiteral("EMA, sesji:"),
+        {spin(QStringLiteral("EmaPeriod"), &at(chart::IndicatorKind::Ema).a, 1)});
+    auto* width = new QDoubleSpinBox(&dialog);
+    width->setObjectName(QStringLiteral("BollingerWidth"));
+    width->setRange(0.1, 10);
+    width->setSingleStep(0.5);
+    width->setDecimals(1);
+    width->setValue(at(chart::IndicatorKind::Bollinger).width);
+    row(QStringLiteral("Wstęgi Bollingera, sesji i σ:"),
+        {spin(QStringLiteral("BollingerPeriod"), &at(chart::IndicatorKind::Bollinger).a, 1),
+         width});
+    row(QStringLiteral("RSI, sesji:"),
+        {spin(QStringLiteral("RsiPeriod"), &at(chart::IndicatorKind::Rsi).a, 1)});
+    chart::Indicator& macd = at(chart::IndicatorKind::Macd);
+    row(QStringLiteral("MACD, szybka, wolna, sygnał:"),
+        {spin(QStringLiteral("MacdFast"), &macd.a, 1), spin(QStringLiteral("MacdSlow"), &macd.b, 2),
+         spin(QStringLiteral("MacdSignal"), &macd.c, 1)});
+    chart::Indicator& stoch = at(chart::IndicatorKind::Stochastic);
+    row(QStringLiteral("Stochastyczny, %K, wygładzenie, %D:"),
+        {spin(QStringLiteral("StochPeriod"), &stoch.a, 1),
+         spin(QStringLiteral("StochSmooth"), &stoch.b, 1),
+         spin(QStringLiteral("StochD"), &stoch.c, 1)});
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        for (auto& [box, value] : spins)
+            *value = box->value();
+        if (macd.a >= macd.b) {
+            platform::MessageBox(
+                QStringLiteral("Okres szybkiej średniej MACD musi być krótszy od wolnej."),
+                platform::Icon::Information);
+            return;
+        }
+        dialog.accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    at(chart::IndicatorKind::Bollinger).width = width->value();
+    SetIndicators(edited);
 }

@@ -2,6 +2,7 @@
 
 #include "chart/ChartData.h"
 #include "chart/ChartDraw.h"
+#include "chart/Indicators.h"
 #include "platform/Http.h"
 #include "ui/FormBase.h"
 
@@ -14,6 +15,7 @@ class ProgramState;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QMenu;
 class QRadioButton;
 class QScrollBar;
 class QTabBar;
@@ -87,6 +89,15 @@ public:
     void ToolButton2Click(); // print
     void ToolButton3Click(); // help
 
+    // The indicators: shown ones and the parameters of each kind (kept in tarvset.ini). Setting
+    // them stores them and reloads the chart with the sessions they need before its start.
+    const chart::ChartIndicators& Indicators() const { return FIndicators; }
+    void SetIndicators(const chart::ChartIndicators& indicators);
+    // The values drawn now, one per point of Store(); empty without indicators.
+    const std::vector<chart::IndicatorValues>& IndicatorValues() const;
+    // The dialog of the indicators' parameters.
+    void IndicatorDialog();
+
 signals:
     // A load ended (with a chart, a message or an error); for whoever waits on it.
     void loadFinished();
@@ -111,7 +122,12 @@ private:
     chart::ChartOptions Options() const;
     bool Candles() const;
 
+    void BuildIndicatorMenu();
+    void UpdateIndicatorMenu();
+
     ProgramState& FState;
+    chart::ChartIndicators FIndicators;
+    std::shared_ptr<const std::vector<chart::IndicatorValues>> FValues;
     chart::ChartSubject FSubject;
     std::unique_ptr<chart::TChartStore> FStore;
     platform::HttpCall FCall;
@@ -128,6 +144,9 @@ private:
     QToolButton* ToolButton1 = nullptr;
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton3 = nullptr;
+    QToolButton* ToolButton4 = nullptr; // "Wskaźniki"
+    QMenu* IndicatorMenu = nullptr;
+    QLabel* Label5 = nullptr; // the indicators' values under the crosshair
     TChartArea* Image = nullptr;
     QScrollBar* SB_Scroll = nullptr;
     QTabBar* TabSet = nullptr;

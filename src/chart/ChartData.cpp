@@ -219,6 +219,12 @@ PeriodLoad LoadPeriod(TChartStore& store, const QString& answer, QChar separator
     if (valid > MaxPoints) // oldest kept point first
         std::rotate(store.Data.begin(), store.Data.begin() + valid % MaxPoints, store.Data.end());
 
+    load.result = RescalePeriod(store, {}, breakEven) ? LoadResult::Ok : LoadResult::TooFew;
+    return load;
+}
+
+bool RescalePeriod(TChartStore& store, const std::vector<double>& extra,
+                   std::optional<double> breakEven) {
     store.Min = std::numeric_limits<double>::infinity();
     store.Max = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < store.DataCount; ++i) {
@@ -228,14 +234,15 @@ PeriodLoad LoadPeriod(TChartStore& store, const QString& answer, QChar separator
     }
     if (store.DataCount < 2) {
         store.Error = true;
-        load.result = LoadResult::TooFew;
-        return load;
+        return false;
     }
+    for (double v : extra)
+        if (std::isfinite(v))
+            Widen(store, v);
     if (breakEven && IsPrice(*breakEven))
         Widen(store, *breakEven);
     AddMargins(store);
-    load.result = LoadResult::Ok;
-    return load;
+    return true;
 }
 
 std::vector<MinuteValue> ReduceIntraday(const QString& answer, QChar separator) {
@@ -561,7 +568,19 @@ QString GridLabel(const TChartStore& store, int point) {
     return QLocale().toString(DateOfDay(date), TwoDigitYearFormat());
 }
 
-QByteArray ExportText(const TChartStore& store) {
+QString PlainNumber(double value) {
+    if (!std::isfinite(value))
+        return {};
+    QString text = QString::number(value, 'f', 10);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QByteArray ExportText(const TChartStore& store,
+                      const std::vector<const std::vector<double>*>& extra) {
     QByteArray out;
     out.reserve(store.DataCount * 64);
     const auto number = [&out](double value) {
@@ -578,6 +597,11 @@ QByteArray ExportText(const TChartStore& store) {
         number(p.Low);
         number(p.High);
         number(p.Close);
+        for (const std::vector<double>* column : extra) {
+            if (std::size_t(i) < column->size())
+                out += PlainNumber((*column)[std::size_t(i)]).toLatin1();
+            out += '\t';
+        }
         out += "\r\n";
     }
     return out;

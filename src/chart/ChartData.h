@@ -87,6 +87,12 @@ struct PeriodLoad {
 PeriodLoad LoadPeriod(TChartStore& store, const QString& answer, QChar separator,
                       std::optional<double> breakEven);
 
+// The scale of a loaded period over its points, the finite `extra` values (lines drawn over the
+// prices) and the break-even price, with a tenth of the range as margin above and below. Fewer
+// than two points make the store a failed load (false).
+bool RescalePeriod(TChartStore& store, const std::vector<double>& extra,
+                   std::optional<double> breakEven);
+
 // One minute of the reduced intraday answer: n = 1 for 09:00 .. 480 for 16:59.
 struct MinuteValue {
     int n = 0;
@@ -179,9 +185,15 @@ QString ProfitReadout(double value, double breakEven); // "1,20 zł (10,00 %)"
 // Label of a vertical grid line: "hh:mm", or the date with a two-digit year.
 QString GridLabel(const TChartStore& store, int point);
 
+// A number for exports with "." and the decimals it needs, at most ten (so that the binary
+// form of 87,18 prints as "87.18"); empty when undefined (NaN) or not finite.
+QString PlainNumber(double value);
+
 // The text export: per point the time or date, Open, Low, High and Close, each followed by a
-// tab, numbers with two decimals and ".", lines ended by CR LF.
-QByteArray ExportText(const TChartStore& store);
+// tab, numbers with two decimals and ".", lines ended by CR LF. Each `extra` column (indicator
+// values, one per point) follows with "." and the decimals it needs, empty where undefined.
+QByteArray ExportText(const TChartStore& store,
+                      const std::vector<const std::vector<double>*>& extra = {});
 
 // The intraday messages and the period message.
 QString TooFewMessage(bool intraday, bool index);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPolygon>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace chart {
@@ -59,24 +61,25 @@ void HorizontalGrid(QPainter& painter, const TChartStore& store, const ChartOpti
 // one before it is left out.
 class VerticalLabels {
 public:
-    VerticalLabels(QPainter& painter, const ChartOptions& options, QSize size)
-        : FPainter(painter), FOptions(options), FSize(size), FMetrics(painter.font()) {}
+    // `bottom`: the foot of the whole plot, below the indicator panels.
+    VerticalLabels(QPainter& painter, const ChartOptions& options, int bottom)
+        : FPainter(painter), FOptions(options), FBottom(bottom), FMetrics(painter.font()) {}
     void line(int x, const QString& label) {
         if (FOptions.verticalGrid) {
             FPainter.setPen(DottedPen());
-            FPainter.drawLine(x, 0, x, FSize.height());
+            FPainter.drawLine(x, 0, x, FBottom);
         }
         const int left = x + 3;
         if (left <= FRight)
             return;
-        Label(FPainter, FOptions, left, FSize.height() + 2, label);
+        Label(FPainter, FOptions, left, FBottom + 2, label);
         FRight = left + FMetrics.horizontalAdvance(label) + 4;
     }
 
 private:
     QPainter& FPainter;
     const ChartOptions& FOptions;
-    QSize FSize;
+    int FBottom;
     QFontMetrics FMetrics;
     int FRight = -1000;
 };
@@ -90,12 +93,12 @@ void BreakEvenLine(QPainter& painter, const TChartStore& store, const ChartOptio
     painter.drawLine(0, y, size.width(), y);
 }
 
-void LineChart(QPainter& painter, const TChartStore& store, const ChartOptions& options,
-               QSize size) {
+void LineChart(QPainter& painter, const TChartStore& store, const ChartOptions& options, QSize size,
+               int bottom) {
     const int w = size.width();
     const int h = size.height();
     const int n = store.DataCount;
-    VerticalLabels vertical(painter, options, size);
+    VerticalLabels vertical(painter, options, bottom);
     for (int k = 0; k <= 10; ++k)
         vertical.line(Round(w * k / 11.0), GridLabel(store, GridPoint(n, k, w)));
     HorizontalGrid(painter, store, options, size);
@@ -149,13 +152,14 @@ void Column(QPainter& painter, int x, int y0, int y1, const QColor& colour) {
     painter.fillRect(QRect(x, top, 1, bottom - top + 1), colour);
 }
 
-void Candles(QPainter& painter, const TChartStore& store, const ChartOptions& options, QSize size) {
+void Candles(QPainter& painter, const TChartStore& store, const ChartOptions& options, QSize size,
+             int bottom) {
     const int w = size.width();
     const int h = size.height();
     const int n = store.DataCount;
     HorizontalGrid(painter, store, options, size);
     const CandleSlots layout = CandleLayout(n, w);
-    VerticalLabels vertical(painter, options, size);
+    VerticalLabels vertical(painter, options, bottom);
     BreakEvenLine(painter, store, options, size);
     const int first = layout.scrolling ? std::max(0, options.position) : 0;
     for (int q = 0; q <= layout.lastSlot; ++q) {
@@ -182,7 +186,220 @@ void Candles(QPainter& painter, const TChartStore& store, const ChartOptions& op
     }
 }
 
+// The column of each point in the plot as the line chart or the candles place it; nothing for
+// a point outside the candles in view.
+class PointColumns {
+public:
+    PointColumns(const TChartStore& store, const ChartOptions& options, int width)
+        : FCandles(options.candles), FPoints(store.DataCount),
+          FStep(store.DataCount > 1 ? double(width - 1) / (store.DataCount - 1) : 0),
+          FLayout(CandleLayout(store.DataCount, width)),
+          FFirst(FLayout.scrolling ? std::max(0, options.position) : 0) {}
+    std::optional<int> x(int i) const {
+        if (i < 0 || i >= FPoints)
+            return std::nullopt;
+        if (!FCandles)
+            return Round(i * FStep);
+        const int q = i - FFirst;
+        if (q < 0 || q > FLayout.lastSlot)
+            return std::nullopt;
+        return CandleX(FLayout, q);
+    }
+    // Width of a bar (volume, histogram) at one point.
+    int barWidth() const {
+        const double slot = FCandles ? FLayout.width : FStep;
+        return std::max(1, int(slot * 0.7));
+    }
+
+private:
+    bool FCandles;
+    int FPoints;
+    double FStep;
+    CandleSlots FLayout;
+    int FFirst;
+};
+
+// A line through the defined values, broken where a value is undefined.
+void ValueLine(QPainter& painter, const PointColumns& columns, const std::vector<double>& values,
+               const std::function<int(double)>& yOf, const QPen& pen) {
+    painter.setPen(pen);
+    QPolygon run;
+    const auto flush = [&] {
+        if (run.size() > 1)
+            painter.drawPolyline(run);
+        run.clear();
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto x = columns.x(int(i));
+        if (!x || !IsDefined(values[i])) {
+            flush();
+            continue;
+        }
+        run << QPoint(*x, yOf(values[i]));
+    }
+    flush();
+}
+
+QPen LinePen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
+    return QPen(colour, 1, style);
+}
+
+// The volume bars in the lowest fifth of the price panel, scaled to the largest volume shown.
+void VolumeBars(QPainter& painter, const PointColumns& columns, const std::vector<double>& volumes,
+                QSize size) {
+    double largest = 0;
+    for (std::size_t i = 0; i < volumes.size(); ++i)
+        if (columns.x(int(i)) && std::isfinite(volumes[i]))
+            largest = std::max(largest, volumes[i]);
+    if (!(largest > 0))
+        return;
+    const int band = size.height() / 5;
+    const int bar = columns.barWidth();
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        const auto x = columns.x(int(i));
+        if (!x || !std::isfinite(volumes[i]) || volumes[i] <= 0)
+            continue;
+        const int height = std::max(1, Round(volumes[i] / largest * band));
+        painter.fillRect(QRect(*x - bar / 2, size.height() - height, bar, height), VolumeColour);
+    }
+}
+
+void PriceOverlays(QPainter& painter, const TChartStore& store, const ChartOptions& options,
+                   const PointColumns& columns, QSize size) {
+    const auto yOf = [&](double v) { return YOf(store, v, size.height()); };
+    for (const IndicatorValues& v : *options.indicators) {
+        const std::vector<QColor> colours = IndicatorColours(v.indicator.kind);
+        if (v.indicator.kind == IndicatorKind::Volume || InPanel(v.indicator.kind))
+            continue;
+        for (std::size_t k = 0; k < v.lines.size() && k < colours.size(); ++k)
+            ValueLine(painter, columns, v.lines[k], yOf,
+                      LinePen(colours[k], v.indicator.kind == IndicatorKind::Bollinger && k == 1
+                                              ? Qt::DashLine
+                                              : Qt::SolidLine));
+    }
+}
+
+// One indicator panel: its own vertical scale (0 .. 100 with the 30/70 or 20/80 levels for RSI
+// and the stochastic, the shown range with the zero line for MACD), its lines, its caption at
+// the top left and its scale's labels right of it.
+void IndicatorPanel(QPainter& painter, const ChartOptions& options, const PointColumns& columns,
+                    const IndicatorValues& v, QRect panel) {
+    const IndicatorKind kind = v.indicator.kind;
+    double low = 0;
+    double high = 100;
+    std::vector<double> levels;
+    if (kind == IndicatorKind::Rsi) {
+        levels = {30, 70};
+    } else if (kind == IndicatorKind::Stochastic) {
+        levels = {20, 80};
+    } else {
+        low = 0;
+        high = 0;
+        for (const std::vector<double>& line : v.lines)
+            for (std::size_t i = 0; i < line.size(); ++i)
+                if (columns.x(int(i)) && IsDefined(line[i])) {
+                    low = std::min(low, line[i]);
+                    high = std::max(high, line[i]);
+                }
+        const double margin = (high - low) * 0.1;
+        low -= margin;
+        high += margin;
+        if (!(high > low))
+            high = low + 1;
+        levels = {0};
+    }
+    const int h = panel.height();
+    const auto yOf = [&](double value) {
+        return panel.top() + Round((high - value) / (high - low) * (h - 1));
+    };
+    const int w = panel.width();
+    painter.setPen(QPen(Silver, 1));
+    painter.drawLine(0, panel.top(), w, panel.top());
+    const QFontMetrics metrics(painter.font());
+    for (double level : levels) {
+        const int y = yOf(level);
+        painter.setPen(DottedPen());
+        painter.drawLine(0, y, w, y);
+        Label(painter, options, w + 4, y - metrics.height() / 2,
+              platform::FormatFixed(level, kind == IndicatorKind::Macd ? 2 : 0));
+    }
+    if (kind == IndicatorKind::Macd) {
+        Label(painter, options, w + 4, panel.top() + 1, platform::FormatFixed(high, 2));
+        Label(painter, options, w + 4, panel.bottom() - metrics.height(),
+              platform::FormatFixed(low, 2));
+    }
+    const std::vector<QColor> colours = IndicatorColours(kind);
+    std::size_t lines = v.lines.size();
+    if (kind == IndicatorKind::Macd && lines == 3) {
+        // The histogram as bars from the zero line, under the two lines.
+        const int zero = yOf(0);
+        const int bar = columns.barWidth();
+        const std::vector<double>& histogram = v.lines[2];
+        for (std::size_t i = 0; i < histogram.size(); ++i) {
+            const auto x = columns.x(int(i));
+            if (!x || !IsDefined(histogram[i]))
+                continue;
+            const int y = yOf(histogram[i]);
+            painter.fillRect(QRect(QPoint(*x - bar / 2, std::min(y, zero)),
+                                   QPoint(*x - bar / 2 + bar - 1, std::max(y, zero))),
+                             colours[2]);
+        }
+        lines = 2;
+    }
+    for (std::size_t k = 0; k < lines && k < colours.size(); ++k)
+        ValueLine(painter, columns, v.lines[k], yOf, LinePen(colours[k]));
+    painter.setPen(options.labelColour);
+    painter.drawText(4, panel.top() + 2 + metrics.ascent(), IndicatorCaption(v.indicator));
+}
+
 } // namespace
+
+std::vector<QColor> IndicatorColours(IndicatorKind kind) {
+    switch (kind) {
+    case IndicatorKind::Sma:
+        return {QColor(230, 120, 0)};
+    case IndicatorKind::Ema:
+        return {QColor(150, 0, 170)};
+    case IndicatorKind::Bollinger:
+        return {QColor(0, 140, 140), QColor(0, 140, 140), QColor(0, 140, 140)};
+    case IndicatorKind::Volume:
+        return {VolumeColour};
+    case IndicatorKind::Rsi:
+        return {QColor(150, 0, 170)};
+    case IndicatorKind::Macd:
+        return {QColor(0, 0, 200), QColor(230, 120, 0), QColor(150, 150, 150)};
+    case IndicatorKind::Stochastic:
+        return {QColor(0, 0, 200), QColor(220, 0, 0)};
+    }
+    return {};
+}
+
+Panels PanelLayout(const TChartStore& store, const ChartOptions& options, QSize size) {
+    Panels layout;
+    const QRect plot = PlotArea(store, options, size);
+    layout.price = plot;
+    if (!options.indicators || plot.size() == size)
+        return layout; // nothing chosen, or nothing drawn
+    std::vector<std::size_t> below;
+    for (std::size_t k = 0; k < options.indicators->size(); ++k)
+        if (InPanel((*options.indicators)[k].indicator.kind))
+            below.push_back(k);
+    if (below.empty())
+        return layout;
+    const int count = int(below.size());
+    const int each = std::max(36, int(plot.height() * (count == 1 ? 0.25 : 0.5 / count)));
+    const int price = plot.height() - count * each;
+    if (price < 60)
+        return layout; // too low for panels: the prices alone
+    layout.price = QRect(plot.left(), plot.top(), plot.width(), price);
+    for (int k = 0; k < count; ++k) {
+        const int top = price + k * each;
+        const int height = k == count - 1 ? plot.height() - top : each;
+        layout.panels.emplace_back(plot.left(), top, plot.width(), height);
+    }
+    layout.values = std::move(below);
+    return layout;
+}
 
 QRect PlotArea(const TChartStore& store, const ChartOptions& options, QSize size) {
     const QRect whole(QPoint(0, 0), size);
@@ -213,10 +430,23 @@ void DrawChart(QPainter& painter, const TChartStore& store, const ChartOptions& 
     if (!store.Error && store.DataCount >= 2 && store.Delta > 0) {
         painter.setFont(options.labelFont);
         painter.setClipRect(plot);
+        const Panels layout = PanelLayout(store, options, size);
+        const QSize price = layout.price.size();
+        const PointColumns columns(store, options, plot.width());
+        if (options.indicators)
+            for (const IndicatorValues& v : *options.indicators)
+                if (v.indicator.kind == IndicatorKind::Volume && !v.lines.empty())
+                    VolumeBars(painter, columns, v.lines[0], price);
         if (options.candles)
-            Candles(painter, store, options, plot.size());
+            Candles(painter, store, options, price, plot.height());
         else
-            LineChart(painter, store, options, plot.size());
+            LineChart(painter, store, options, price, plot.height());
+        if (options.indicators) {
+            PriceOverlays(painter, store, options, columns, price);
+            for (std::size_t k = 0; k < layout.panels.size(); ++k)
+                IndicatorPanel(painter, options, columns, (*options.indicators)[layout.values[k]],
+                               layout.panels[k]);
+        }
         Frame(painter, plot.size());
     }
     painter.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartData.h"
+#include "chart/Indicators.h"
 
 #include <QColor>
 #include <QFont>
@@ -8,7 +9,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -33,6 +36,10 @@ struct ChartOptions {
     QColor background = Qt::white;
     QFont labelFont; // the axis labels: the lists' font by default
     QColor labelColour = LabelColour;
+    // Indicator values, one per point of the store: lines over the prices, the volume bars in
+    // the price panel's lower band, and a panel below the prices for each of RSI, MACD and the
+    // stochastic. Nothing: the chart alone.
+    std::shared_ptr<const std::vector<IndicatorValues>> indicators;
 };
 
 inline const QColor Silver(192, 192, 192);
@@ -42,11 +49,25 @@ inline const QColor LowColour(255, 0, 0);
 inline const QColor HighColour(0, 128, 0);
 inline const QColor CloseColour(128, 128, 128);
 inline const QColor CrosshairColour(63, 63, 63);
+inline const QColor VolumeColour(120, 120, 170, 110);
 
 // The plot inside an area of the given size: the values are labelled right of it and the days
 // or times below it, so no label covers the series. The whole area while nothing is drawn (a
 // failed or running load).
 QRect PlotArea(const TChartStore& store, const ChartOptions& options, QSize size);
+
+// The price panel and the indicator panels below it, which share the plot's width, its time
+// axis and its crosshair. Without panels (or where the area is too low for them) the price
+// panel is the whole plot.
+struct Panels {
+    QRect price;
+    std::vector<QRect> panels;
+    std::vector<std::size_t> values; // index into options.indicators of each panel
+};
+Panels PanelLayout(const TChartStore& store, const ChartOptions& options, QSize size);
+
+// The colours of an indicator's lines, in the order of its values' lines.
+std::vector<QColor> IndicatorColours(IndicatorKind kind);
 
 // Draws the chart of the store on the area (0, 0) .. size: background and frame, and unless the
 // store holds a failed load, the grids and the series as a line or as candles in the plot

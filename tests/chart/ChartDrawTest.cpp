@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace chart;
@@ -16,6 +17,34 @@ using namespace chart;
 namespace {
 
 const QSize Area(320, 200);
+
+// Sixty sessions of a regular wave with a drift, volumes rising and falling: enough for RSI and
+// MACD to show their lines.
+TChartStore WaveSeries() {
+    QString answer;
+    QDate day(2024, 1, 2);
+    for (int i = 0; i < 60; ++i) {
+        const double close = 20 + i * 0.05 + 2 * std::sin(i / 5.0);
+        const double open = 20 + (i - 1) * 0.05 + 2 * std::sin((i - 1) / 5.0);
+        const auto n = [](double v) { return QString::number(v, 'f', 2).replace('.', ','); };
+        answer += QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6\n")
+                      .arg(day.toString(QStringLiteral("yyyy-MM-dd")), n(open),
+                           n(std::min(open, close) - 0.2), n(std::max(open, close) + 0.2), n(close),
+                           QString::number(200 + (i * 37) % 900));
+        day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1);
+    }
+    TChartStore store;
+    LoadPeriod(store, answer, ',', std::nullopt);
+    return store;
+}
+
+// The values of the list over the store, the price scale widened by the lines over the prices
+// as the window does it.
+std::shared_ptr<const std::vector<IndicatorValues>> Values(TChartStore& store, const char* list) {
+    auto values = ComputeIndicators(store, ParseIndicators(QString::fromUtf8(list)).indicators);
+    ShowFrom(store, values, DateOfDay(store.Data[0].Date), std::nullopt);
+    return std::make_shared<const std::vector<IndicatorValues>>(std::move(values));
+}
 
 // Six sessions: up, down, flat, up, down, up.
 TChartStore PeriodSeries() {
@@ -86,6 +115,62 @@ TEST(ChartDraw, GoldenImages) {
     course.breakEven = 20.5;
     ExpectGolden(RenderChart(CourseSeries(20.5), course, Area),
                  QStringLiteral("course_break_even"));
+}
+
+// SMA, Bollinger and volume over the prices, RSI and MACD in two panels below, as a line and as
+// candles.
+TEST(ChartDraw, GoldenImagesWithIndicatorPanels) {
+    TChartStore wave = WaveSeries();
+    ASSERT_EQ(wave.DataCount, 60);
+    ChartOptions line;
+    line.indicators = Values(wave, "sma10,bb20,wol,rsi14,macd12_26_9");
+    ExpectGolden(RenderChart(wave, line, QSize(480, 360)), QStringLiteral("indicators_two_panels"));
+    ChartOptions candles = line;
+    candles.candles = true;
+    ExpectGolden(RenderChart(wave, candles, QSize(480, 360)), QStringLiteral("indicators_candles"));
+}
+
+// The panels share the plot's width and split its height; without panel indicators (or without
+// any) the price panel is the whole plot and the picture is the one without indicators.
+TEST(ChartDraw, PanelsBelowThePricesOnlyForPanelIndicators) {
+    const TChartStore wave = WaveSeries();
+    const QSize size(480, 360);
+    ChartOptions plain;
+    struct Case {
+        const char* list;
+        int panels;
+    };
+    for (const Case c : {Case{"", 0}, Case{"sma15,ema45,bb20", 0}, Case{"rsi14", 1},
+                         Case{"rsi14,macd,sma15", 2}, Case{"rsi14,macd,stoch", 3}}) {
+        SCOPED_TRACE(c.list);
+        TChartStore store = wave;
+        ChartOptions options;
+        options.indicators = Values(store, c.list);
+        const QRect plot = PlotArea(store, plain, size);
+        const Panels layout = PanelLayout(store, options, size);
+        EXPECT_EQ(PlotArea(store, options, size), plot);
+        ASSERT_EQ(int(layout.panels.size()), c.panels);
+        int bottom = layout.price.bottom();
+        for (const QRect& panel : layout.panels) {
+            EXPECT_EQ(panel.left(), plot.left());
+            EXPECT_EQ(panel.width(), plot.width());
+            EXPECT_EQ(panel.top(), bottom + 1);
+            bottom = panel.bottom();
+        }
+        EXPECT_EQ(bottom, plot.bottom());
+        if (c.panels > 0) {
+            EXPECT_GE(layout.price.height(), plot.height() / 2);
+        }
+    }
+    // An empty list draws exactly what no indicators draw.
+    TChartStore store = wave;
+    ChartOptions empty;
+    empty.indicators = Values(store, "");
+    EXPECT_EQ(RenderChart(store, empty, size), RenderChart(wave, plain, size));
+    // Too low for panels: the prices alone.
+    ChartOptions low;
+    low.indicators = Values(store, "rsi14,macd,stoch");
+    EXPECT_TRUE(PanelLayout(store, low, QSize(480, 110)).panels.empty());
 }
 
 TEST(ChartDraw, CandleColoursFollowTheDaysMove) {

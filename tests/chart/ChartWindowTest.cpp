@@ -13,13 +13,17 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -721,5 +725,180 @@ TEST(ChartRoad, CompanyAndIndexAgainstTheMarketServer) {
         EXPECT_NEAR(form->Store().Data[0].Open, reference, 1e-6);
         delete form.data();
     }
+    platform::setNow(std::nullopt);
+}
+
+// The indicators: chosen from the menu and kept in tarvset.ini; the period asked from earlier
+// sessions that are then left out of the chart; the panels drawn; the read-out and the export.
+TEST_F(ChartWindow, IndicatorsLoadTheirWarmUpAndShowUnderTheCrosshair) {
+    TempFolders folders;
+    state.Load(); // tarvset.ini keeps the choice
+    open(company());
+    waitLoad([&] { child<QTabBar>("TabSet")->setCurrentIndex(4); });
+    const QImage plain = form->ChartImage();
+    const int plainCount = form->Store().DataCount;
+    // The test server answers its sessions whatever the dates: the chart starts at its first.
+    const QDate plainFirst = chart::DateOfDay(form->Store().Data[0].Date);
+    EXPECT_EQ(server.queries.last().queryItemValue("date1"), QStringLiteral("2023-12-15"));
+    EXPECT_TRUE(form->IndicatorValues().empty());
+    server.period = PeriodAnswer(300); // sessions before the chart's start, too
+
+    // RSI and MACD from the menu: each a reload asking from earlier.
+    auto* menu = child<QMenu>("IndicatorMenu");
+    ASSERT_TRUE(menu);
+    const auto action = [&](const QString& caption) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == caption)
+                return a;
+        ADD_FAILURE() << caption.toStdString();
+        return nullptr;
+    };
+    waitLoad([&] { action(QStringLiteral("RSI(14)"))->trigger(); });
+    waitLoad([&] { action(QStringLiteral("MACD(12; 26; 9)"))->trigger(); });
+    EXPECT_TRUE(action(QStringLiteral("RSI(14)"))->isChecked());
+    const QDate asked =
+        QDate::fromString(server.queries.last().queryItemValue("date1"), Qt::ISODate);
+    EXPECT_LT(asked, plainFirst.addDays(-60));
+    EXPECT_EQ(server.queries.last().queryItemValue("date2"), QStringLiteral("2024-03-15"));
+
+    // The chart starts where it did without them; the values run beside its points.
+    const chart::TChartStore& store = form->Store();
+    EXPECT_EQ(store.DataCount, plainCount);
+    EXPECT_EQ(chart::DateOfDay(store.Data[0].Date), plainFirst);
+    EXPECT_EQ(child<QDateEdit>("DateTimePicker1")->date(), plainFirst);
+    const auto& values = form->IndicatorValues();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].indicator.kind, chart::IndicatorKind::Rsi);
+    for (const auto& v : values)
+        for (const auto& line : v.lines)
+            ASSERT_EQ(int(line.size()), store.DataCount);
+    EXPECT_TRUE(chart::IsDefined(values[0].lines[0][0])); // RSI defined from the first session
+    EXPECT_NE(form->ChartImage(), plain);
+
+    // The read-out at a point of the price panel names both indicators with their values.
+    auto* image = form->findChild<TChartArea*>("Image");
+    const QSize plot = image->plot();
+    form->ImageMouseMove(QPoint(plot.width() / 2, 20));
+    auto* readout = child<QLabel>("Label5");
+    ASSERT_TRUE(readout->isVisible());
+    const auto point = chart::PointAtX(store.DataCount, plot.width() / 2, plot.width(), false, 0);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(readout->text(), chart::IndicatorReadout(values[0], *point) + "\n" +
+                                   chart::IndicatorReadout(values[1], *point));
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("RSI(14): ")));
+    EXPECT_TRUE(child<QLabel>("Label2")->isVisible());
+    // In the panels below the prices there is no price to read.
+    form->ImageMouseMove(QPoint(plot.width() / 2, plot.height() - 5));
+    EXPECT_FALSE(child<QLabel>("Label2")->isVisible());
+    EXPECT_TRUE(readout->isVisible());
+    form->FormMouseMove();
+    EXPECT_FALSE(readout->isVisible());
+
+    // The text export adds a column per indicator value: RSI, then MACD's three.
+    QTemporaryDir folder;
+    platform::setFileResponder([&](const platform::FileRequest&) {
+        return platform::FileAnswer{true, folder.filePath(QStringLiteral("wykres.xls")), 1};
+    });
+    child<QToolButton>("ToolButton1")->click();
+    platform::setFileResponder({});
+    const QByteArray text = readFile(folder.filePath(QStringLiteral("wykres.xls")));
+    const QList<QByteArray> rows = text.split('\n');
+    ASSERT_GE(rows.size(), store.DataCount);
+    EXPECT_EQ(rows[0].count('\t'), 5 + 4);
+    EXPECT_EQ(rows[0].split('\t')[5], chart::PlainNumber(values[0].lines[0][0]).toLatin1());
+    EXPECT_EQ(text, chart::ExportText(store, chart::ExportColumns(values)));
+
+    // Kept for the next chart window.
+    const platform::IniFile& ini = state.Configuration();
+    EXPECT_EQ(ini.ReadString("Wykres", "Wskazniki", {}), QStringLiteral("rsi14,macd12_26_9"));
+    EXPECT_TRUE(chart::ReadChartIndicators(ini).shown[std::size_t(chart::IndicatorKind::Macd)]);
+
+    // Switched off again: the chart is the one without indicators.
+    server.period = PeriodAnswer(100);
+    waitLoad([&] { action(QStringLiteral("RSI(14)"))->trigger(); });
+    waitLoad([&] { action(QStringLiteral("MACD(12; 26; 9)"))->trigger(); });
+    EXPECT_EQ(server.queries.last().queryItemValue("date1"), plainFirst.toString(Qt::ISODate));
+    EXPECT_EQ(form->ChartImage(), plain);
+    EXPECT_EQ(ini.ReadString("Wykres", "Wskazniki", {}), QString());
+}
+
+TEST_F(ChartWindow, IndicatorParametersFromTheDialog) {
+    TempFolders folders;
+    state.Load();
+    open(company());
+    chart::ChartIndicators chosen = form->Indicators();
+    chosen.shown[std::size_t(chart::IndicatorKind::Sma)] = true;
+    waitLoad([&] { form->SetIndicators(chosen); });
+    // The dialog: a 30-session SMA.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* box = dialog->findChild<QSpinBox*>("SmaPeriod");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->value(), 15);
+        box->setValue(30);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+    form->IndicatorDialog();
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(form->Indicators().params[std::size_t(chart::IndicatorKind::Sma)].a, 30);
+    EXPECT_EQ(state.Configuration().ReadString("Wykres", "Wskazniki", {}), QStringLiteral("sma30"));
+    // Intraday: the values follow the minutes.
+    ASSERT_TRUE(form->Store().Intraday);
+    ASSERT_EQ(form->IndicatorValues().size(), 1u);
+    EXPECT_EQ(int(form->IndicatorValues()[0].lines[0].size()), form->Store().DataCount);
+}
+
+// Against the market server: KGHM's chart of a quarter with RSI and MACD, their values read
+// under the crosshair (and a picture of the window when TARVELIO_SCREENSHOTS names a folder).
+TEST(ChartRoad, RsiAndMacdOnKghmAgainstTheMarketServer) {
+    platform::setNow(QDateTime(QDate(2024, 3, 15), QTime(17, 30)));
+    MarketServer server(QStringLiteral("2024-03-15 17:30:00"));
+    ASSERT_TRUE(server.started());
+    MessageRecorder messages;
+    TempFolders folders;
+    ProgramState state;
+    state.Load();
+    chart::ChartIndicators indicators;
+    indicators.shown[std::size_t(chart::IndicatorKind::Rsi)] = true;
+    indicators.shown[std::size_t(chart::IndicatorKind::Macd)] = true;
+    indicators.shown[std::size_t(chart::IndicatorKind::Sma)] = true;
+    indicators.shown[std::size_t(chart::IndicatorKind::Volume)] = true;
+    chart::WriteChartIndicators(state.Configuration(), indicators);
+    chart::ChartSubject subject;
+    subject.name = QStringLiteral("KGHM");
+    QPointer<TFormChart> form = new TFormChart(state, subject);
+    form->resize(1000, 700);
+    {
+        QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+        form->show();
+        ASSERT_TRUE(spy.wait(10000));
+    }
+    QSignalSpy spy(form.data(), &TFormChart::loadFinished);
+    form->findChild<QTabBar*>("TabSet")->setCurrentIndex(4);
+    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_TRUE(messages.shown().empty()) << messages.texts().join('|').toStdString();
+    const chart::TChartStore& store = form->Store();
+    ASSERT_GE(store.DataCount, 50);
+    EXPECT_GE(chart::DateOfDay(store.Data[0].Date), QDate(2023, 12, 15));
+    ASSERT_EQ(form->IndicatorValues().size(), 4u);
+    for (const auto& v : form->IndicatorValues())
+        for (const auto& line : v.lines)
+            EXPECT_TRUE(chart::IsDefined(line[0]))
+                << chart::IndicatorCaption(v.indicator).toStdString();
+    auto* image = form->findChild<TChartArea*>("Image");
+    form->ImageMouseMove(QPoint(image->plot().width() * 2 / 3, image->plot().height() / 3));
+    auto* readout = form->findChild<QLabel*>("Label5");
+    ASSERT_TRUE(readout->isVisible());
+    EXPECT_TRUE(readout->text().contains(QStringLiteral("RSI(14): ")));
+    EXPECT_TRUE(readout->text().contains(QStringLiteral("MACD(12; 26; 9): ")));
+    EXPECT_FALSE(readout->text().contains(QStringLiteral("–")));
+    const QString shots = qEnvironmentVariable("TARVELIO_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QTest::qWait(200);
+        SaveShot(*form, shots + "/kghm_rsi_macd.png");
+    }
+    delete form.data();
     platform::setNow(std::nullopt);
 }
