@@ -467,12 +467,15 @@ TEST_F(CommitTest, KilledMidImportTheFilesAreOneImportWhole) {
     int trials = 0;
     QElapsedTimer total;
     total.start();
-    for (; trials < 40 && total.elapsed() < 20000; ++trials) {
+    for (; trials < 40 && total.elapsed() < 30000; ++trials) {
         SCOPED_TRACE(trials);
         QProcess child;
         child.start(childProgram(), {"swap", folder.path(), files[0], files[1]});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QThread::usleep(std::uniform_int_distribution<>(2000, 40000)(random));
+        // Kills land ever later while one outcome has not been seen, so that on a loaded machine
+        // (a sanitizer build, a parallel run) the children still get through whole imports.
+        const int stretch = seen.size() < 2 ? 1 + trials / 8 : 1;
+        QThread::usleep(std::uniform_int_distribution<>(2000, 40000)(random) * stretch);
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
