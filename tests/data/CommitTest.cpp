@@ -547,7 +547,7 @@ TEST_F(CommitTest, AnOrderExecutionKilledAtEachCommitPointRunsOnceOrNotAtAll) {
     const auto runChild = [&](int killAt) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_AT));
+        testing_support::Preload(env, QStringLiteral(KILL_AT));
         env.insert(QStringLiteral("KILL_AT_CALL"), QString::number(killAt));
         child.setProcessEnvironment(env);
         child.start(childProgram(), {"orders", folder.path(), "5000"});

@@ -90,4 +90,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         file.write(bytes);
 }
 
+void Preload(QProcessEnvironment& env, const QString& library) {
+    env.insert(QStringLiteral("LD_PRELOAD"), library);
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                   QStringLiteral("verify_asan_link_order=0"));
+}
+
 } // namespace testing_support

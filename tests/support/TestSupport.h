@@ -3,6 +3,7 @@
 #include "platform/Ui.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -74,5 +75,9 @@ private:
 // Reads a whole file (empty when missing).
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// Preloads a library into a child process (LD_PRELOAD); under the address sanitizer the library
+// then comes before the sanitizer's runtime, which the runtime is told to accept.
+void Preload(QProcessEnvironment& env, const QString& library);
 
 } // namespace testing_support

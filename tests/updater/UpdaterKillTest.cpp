@@ -4,6 +4,7 @@
 // folder; a preloaded library stops the updater just before its K-th rename or unlink there.
 #include "FolderSnapshot.h"
 #include "MarketServer.h"
+#include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -129,12 +130,7 @@ protected:
     // never); the steps are written to log.
     Ran Update(const QString& host, int stopAt, const QString& log) const {
         QProcessEnvironment env = Environment(host);
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STOP_BEFORE_STEP));
-        // Under the address sanitizer the preloaded library comes before its runtime.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
-                       QStringLiteral("verify_asan_link_order=0"));
+        testing_support::Preload(env, QStringLiteral(STOP_BEFORE_STEP));
         env.insert(QStringLiteral("TARVELIO_STEP_FOLDER"), folder());
         env.insert(QStringLiteral("TARVELIO_STEP_LOG"), log);
         if (stopAt > 0)
