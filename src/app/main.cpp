@@ -119,7 +119,11 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return chart::ExportChart(QCoreApplication::arguments().mid(2), out, err);
+        if (const std::optional<int> code =
+                chart::StartExportChart(QCoreApplication::arguments().mid(2), out, err, &app,
+                                        [](int exitCode) { QCoreApplication::exit(exitCode); }))
+            return *code;
+        return app.exec();
     }
 
     QApplication app(argc, argv);

@@ -2,7 +2,6 @@
 
 #include "feed/Feed.h"
 
-#include <QEventLoop>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
@@ -79,34 +78,11 @@ QStringList SessionLines(const TChartStore& store, const std::vector<IndicatorVa
     return lines;
 }
 
-int ExportChart(const QStringList& arguments, QTextStream& out, QTextStream& err, int timeoutMs) {
-    const auto parsed = ParseExportArguments(arguments);
-    if (const QString* message = std::get_if<QString>(&parsed)) {
-        err << "tarvelio: " << *message << '\n';
-        err.flush();
-        return 2;
-    }
-    const ExportRequest& request = std::get<ExportRequest>(parsed);
-    const int warmUp = WarmUpSessions(request.indicators);
-    const QString url = feed::QuoteUrl(
-        PeriodQuery(ConvertWalor(request.name), WarmUpStart(request.from, warmUp), request.to));
+namespace {
 
-    // One request on this thread's event loop; a timer ends the wait should the request's own
-    // time-out not.
-    QEventLoop loop;
-    std::optional<feed::FetchResult> result;
-    QObject context;
-    platform::HttpCall call = feed::GetAsync(url, &context, [&](const feed::FetchResult& r) {
-        result = r;
-        loop.quit();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(std::max(timeoutMs, 1));
-    if (!result)
-        loop.exec();
-    call.cancel();
+// Prints the sessions of the answer with their indicators; the exit code.
+int PrintExport(const ExportRequest& request, const std::optional<feed::FetchResult>& result,
+                QTextStream& out, QTextStream& err) {
     if (!result || !result->ok) {
         err << "tarvelio: Wystąpił błąd podczas pobierania danych z serwera notowań"
             << (result && !result->error.isEmpty() ? QStringLiteral(" (%1)").arg(result->error)
@@ -133,6 +109,44 @@ int ExportChart(const QStringList& arguments, QTextStream& out, QTextStream& err
     out.flush();
     err.flush();
     return 0;
+}
+
+} // namespace
+
+std::optional<int> StartExportChart(const QStringList& arguments, QTextStream& out,
+                                    QTextStream& err, QObject* context,
+                                    std::function<void(int)> finished, int timeoutMs) {
+    const auto parsed = ParseExportArguments(arguments);
+    if (const QString* message = std::get_if<QString>(&parsed)) {
+        err << "tarvelio: " << *message << '\n';
+        err.flush();
+        return 2;
+    }
+    const ExportRequest request = std::get<ExportRequest>(parsed);
+    const int warmUp = WarmUpSessions(request.indicators);
+    const QString url = feed::QuoteUrl(
+        PeriodQuery(ConvertWalor(request.name), WarmUpStart(request.from, warmUp), request.to));
+
+    // One request; its answer, or the guard timer should the request's own time-out not come,
+    // finishes the command once.
+    auto call = std::make_shared<platform::HttpCall>();
+    auto done = std::make_shared<bool>(false);
+    auto* guard = new QTimer(context);
+    guard->setSingleShot(true);
+    const auto finish = [&out, &err, request, call, done, guard,
+                         finished](const std::optional<feed::FetchResult>& result) {
+        if (*done)
+            return;
+        *done = true;
+        guard->stop();
+        call->cancel();
+        finished(PrintExport(request, result, out, err));
+    };
+    QObject::connect(guard, &QTimer::timeout, context, [finish] { finish(std::nullopt); });
+    guard->start(std::max(timeoutMs, 1));
+    *call =
+        feed::GetAsync(url, context, [finish](const feed::FetchResult& result) { finish(result); });
+    return std::nullopt;
 }
 
 } // namespace chart

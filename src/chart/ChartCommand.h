@@ -3,8 +3,11 @@
 #include "chart/Indicators.h"
 
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <variant>
 
 class QTextStream;
@@ -28,12 +31,14 @@ std::variant<ExportRequest, QString> ParseExportArguments(const QStringList& arg
 // where an indicator is not defined yet).
 QStringList SessionLines(const TChartStore& store, const std::vector<IndicatorValues>& values);
 
-// Runs the export: parses the arguments, asks the quote server for the period and the sessions
-// the indicators need before it (asynchronously, on the running thread's event loop, ending at
-// the latest after `timeoutMs`), and prints the lines on out. Writes no file. Returns 0; 1 with
-// a message on err when the request failed or its answer holds no sessions of the period; 2
-// with a message on err for bad arguments.
-int ExportChart(const QStringList& arguments, QTextStream& out, QTextStream& err,
-                int timeoutMs = 20000);
+// Starts the export: parses the arguments and asks the quote server for the period and the
+// sessions the indicators need before it. Bad arguments: a message on err and 2 at once.
+// Otherwise nothing is returned, the request runs on the thread's event loop (owned by context,
+// ending at the latest after `timeoutMs`), and `finished` gets the exit code once it is done:
+// 0 with the lines printed on out; 1 with a message on err when the request failed or its
+// answer holds no sessions of the period. Writes no file; out and err must outlive the request.
+std::optional<int> StartExportChart(const QStringList& arguments, QTextStream& out,
+                                    QTextStream& err, QObject* context,
+                                    std::function<void(int)> finished, int timeoutMs = 20000);
 
 } // namespace chart

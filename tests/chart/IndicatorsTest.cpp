@@ -8,6 +8,7 @@
 #include "platform/Numbers.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -338,6 +339,18 @@ TEST(IndicatorExport, ColumnsAndNumbers) {
     EXPECT_EQ(rows[5].split('\t')[5], PlainNumber(values[0].lines[0][5]).toUtf8());
 }
 
+// The command run to its end on this thread's event loop, as the program runs it.
+int RunExport(const QStringList& arguments, QTextStream& out, QTextStream& err,
+              int timeoutMs = 20000) {
+    QObject context;
+    std::optional<int> code;
+    if (const std::optional<int> now = StartExportChart(
+            arguments, out, err, &context, [&code](int exitCode) { code = exitCode; }, timeoutMs))
+        return *now;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return code.has_value(); }, timeoutMs + 5000));
+    return code.value_or(-1);
+}
+
 TEST(ExportCommand, RefusesBadArguments) {
     const QStringList cases[] = {
         {},
@@ -357,7 +370,7 @@ TEST(ExportCommand, RefusesBadArguments) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
-        EXPECT_EQ(ExportChart(arguments, out, err), 2);
+        EXPECT_EQ(RunExport(arguments, out, err), 2);
         EXPECT_TRUE(outText.isEmpty());
         EXPECT_TRUE(errText.startsWith(QStringLiteral("tarvelio: ")));
     }
@@ -371,7 +384,7 @@ TEST(ExportCommand, AgainstTheMarketServer) {
     ASSERT_TRUE(server.started());
     const auto run = [](const QStringList& arguments, QString* outText, QString* errText) {
         QTextStream out(outText), err(errText);
-        return ExportChart(arguments, out, err, 10000);
+        return RunExport(arguments, out, err, 10000);
     };
     QString a, errA;
     ASSERT_EQ(run({QStringLiteral("KGHM"), QStringLiteral("2024-01-02"),
@@ -421,9 +434,9 @@ TEST(ExportCommand, FailsWhenTheServerDoesNotAnswer) {
     qputenv("TARVELIO_QUOTE_HOST", "http://127.0.0.1:9");
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    EXPECT_EQ(ExportChart({QStringLiteral("KGHM"), QStringLiteral("2024-01-02"),
-                           QStringLiteral("2024-03-15")},
-                          out, err, 5000),
+    EXPECT_EQ(RunExport({QStringLiteral("KGHM"), QStringLiteral("2024-01-02"),
+                         QStringLiteral("2024-03-15")},
+                        out, err, 5000),
               1);
     qputenv("TARVELIO_QUOTE_HOST", old);
     EXPECT_TRUE(outText.isEmpty());
